@@ -1,0 +1,41 @@
+#pragma once
+// Pieces shared by the relay, the saver and the merge relay.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/command_result.h"
+#include "service/http_client.h"
+#include "service/json.h"
+
+namespace quarn {
+
+struct ApiState;
+
+inline constexpr const char* kPathNotAllowed = "That request path is not allowed.";
+inline constexpr const char* kSessionLockFailed = "The session lock failed. Retry.";
+
+// The path unchanged when it is allowed; nullopt otherwise (the caller answers kPathNotAllowed).
+std::optional<std::string> check_service_path(std::string_view path);
+
+// The session client handle, or nullopt when the client lock is unusable.
+std::optional<ClientHandle> session_client(ApiState& state);
+
+// One of the three sentences for a failed exchange.
+std::string transport_error_text(TransportFailure failure);
+
+// Decodes response bytes to UTF-8 by the charset label of a Content-Type value (WHATWG decode:
+// BOM wins, unknown or missing label means UTF-8, invalid sequences become U+FFFD).
+std::string decode_response_text(std::string_view bytes, const std::optional<std::string>& content_type);
+
+// Parses JSON with at most 127 levels of nesting and nothing but JSON white space after the value.
+std::optional<Json> parse_json_strict(std::string_view text);
+
+// The relay's body rule: blank text gives {} (when blank_is_empty_object), valid JSON gives the
+// value, anything else {"raw": text}.
+Json body_from_text(std::string_view text, bool blank_is_empty_object);
+
+// {"status": status, "body": body}, in that order.
+Json service_response(std::uint16_t status, Json body);
+
+}  // namespace quarn
