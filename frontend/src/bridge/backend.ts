@@ -1,0 +1,181 @@
+import { serviceErrorMessage } from "../wording";
+import { sleep } from "./timing";
+
+/** The command bridge the desktop shell puts on the page's window. */
+export interface CommandBridge {
+  invoke(command: string, args: object): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __ZOLT_QUARN__?: CommandBridge;
+  }
+}
+
+/**
+ * A service answer. `body` is normally the answer's JSON object; inside the
+ * shell any other JSON value the service sent passes through unchanged, so
+ * field reads on it simply find nothing.
+ */
+export interface ServiceResponse {
+  status: number;
+  body: Record<string, unknown>;
+}
+
+export interface RequestOptions {
+  body?: unknown;
+  headers?: Record<string, string>;
+  timeoutMs?: number;
+}
+
+export interface MergeInput {
+  jobId: string;
+  layout: "split" | "pip";
+  commentary: string;
+  webcam: Uint8Array;
+  webcamName: string;
+  onProgress?: (percent: number) => void;
+}
+
+export const ReactionChunkBytes = 32 * 1024;
+const FileNotReady = "The file is not ready yet. Retry.";
+
+/** Checked at every call: the bridge may be injected after this module loads. */
+export function isDesktopShell(): boolean {
+  return typeof window !== "undefined" && window.__ZOLT_QUARN__ != null;
+}
+
+export function invokeCommand(name: string, args: object = {}): Promise<unknown> {
+  const bridge = window.__ZOLT_QUARN__;
+  if (!bridge) return Promise.reject("The desktop bridge is not available.");
+  return bridge.invoke(name, args);
+}
+
+function asBody(value: unknown): Record<string, unknown> {
+  return value == null ? {} : (value as Record<string, unknown>);
+}
+
+function asServiceResponse(result: unknown): ServiceResponse {
+  const record = asBody(result);
+  return { status: Number(record.status), body: asBody(record.body) };
+}
+
+/** Browser path: only a JSON object is a body; anything else is kept as `raw` text. */
+export function bodyFromText(text: string): Record<string, unknown> {
+  if (text.trim() === "") return {};
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (parsed !== null && typeof parsed === "object" && !Array.isArray(parsed)) {
+      return parsed as Record<string, unknown>;
+    }
+  } catch {
+    // Not JSON: fall through to the raw form.
+  }
+  return { raw: text };
+}
+
+/** Never rejects on an HTTP status; the caller judges `status` and `body.ok`. */
+export async function requestJson(
+  method: "GET" | "POST",
+  path: string,
+  options: RequestOptions = {},
+): Promise<ServiceResponse> {
+  if (isDesktopShell()) {
+    const result = await invokeCommand("http_json", {
+      method,
+      path,
+      body: options.body === undefined ? null : options.body,
+      headers: options.headers ?? null,
+      timeoutMs: options.timeoutMs ?? null,
+    });
+    return asServiceResponse(result);
+  }
+  const headers = new Headers(options.headers);
+  const init: RequestInit = { method, headers, credentials: "include" };
+  if (options.body !== undefined) {
+    headers.set("Content-Type", "application/json");
+    init.body = JSON.stringify(options.body);
+  }
+  const response = await fetch(path, init);
+  return { status: response.status, body: bodyFromText(await response.text()) };
+}
+
+/** Resolves to the saved file's full path (shell) or its download name (browser). */
+export async function saveServiceFile(path: string, filename: string): Promise<string> {
+  if (isDesktopShell()) {
+    const result = asBody(await invokeCommand("save_download", { path, filename }));
+    return String(result.path);
+  }
+  const response = await fetch(path, { credentials: "include" });
+  if (!response.ok) {
+    const text = await response.text();
+    let message = FileNotReady;
+    try {
+      message = serviceErrorMessage(JSON.parse(text), FileNotReady);
+    } catch {
+      // A non-JSON error page keeps the generic sentence.
+    }
+    throw new Error(message);
+  }
+  const url = URL.createObjectURL(await response.blob());
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = filename;
+  link.click();
+  URL.revokeObjectURL(url);
+  return filename;
+}
+
+async function uploadReaction(uploadId: string, bytes: Uint8Array, onProgress?: (percent: number) => void) {
+  const total = Math.max(bytes.length, 1);
+  for (let offset = 0; offset < bytes.length; offset += ReactionChunkBytes) {
+    const chunk = bytes.subarray(offset, Math.min(bytes.length, offset + ReactionChunkBytes));
+    await invokeCommand("studio_upload_chunk", { id: uploadId, chunk: Array.from(chunk) });
+    // 100 is kept for the merge itself finishing.
+    onProgress?.(Math.min(99, Math.round(((offset + chunk.length) / total) * 100)));
+    await sleep(0);
+  }
+}
+
+export async function submitReactionMerge(input: MergeInput): Promise<ServiceResponse> {
+  if (isDesktopShell()) {
+    const uploadId = String(await invokeCommand("studio_upload_begin"));
+    await uploadReaction(uploadId, input.webcam, input.onProgress);
+    const result = await invokeCommand("studio_merge", {
+      jobId: input.jobId,
+      layout: input.layout,
+      commentary: input.commentary,
+      uploadId,
+      webcamName: input.webcamName,
+    });
+    return asServiceResponse(result);
+  }
+  const form = new FormData();
+  form.append("jobId", input.jobId);
+  form.append("layout", input.layout);
+  form.append("commentary", input.commentary);
+  // The service takes every reaction as WebM, whatever its real container.
+  form.append("webcam", new Blob([input.webcam as BlobPart], { type: "video/webm" }), input.webcamName);
+  const response = await fetch("/tfs/api/transform/merge", {
+    method: "POST",
+    body: form,
+    credentials: "include",
+  });
+  const body: unknown = await response.json();
+  return { status: response.status, body: asBody(body) };
+}
+
+/** Tells the service first (best effort), then drops the backend session. */
+export async function signOut(): Promise<void> {
+  try {
+    await requestJson("POST", "/api/auth/logout");
+  } catch {
+    // The local session is dropped whatever the service says.
+  }
+  if (isDesktopShell()) await invokeCommand("logout");
+}
+
+/** Opens `url` through the shell's opener, with the system default when `app` is absent. */
+export function openExternalUrl(url: string, app?: string): Promise<unknown> {
+  return invokeCommand("open_url", app === undefined ? { url } : { url, with: app });
+}

@@ -1,0 +1,8 @@
+export { serviceErrorMessage, thrownMessage, creditsRemainingFrom } from "./errors";
+export { progressPercent, compactCount } from "./numbers";
+export { StageWording, stageText, isFinishedStatus, isFailedStatus } from "./stages";
+export { LedgerKindLabels, ledgerLabel } from "./ledger";
+export { timestampedName, safeMp4Name } from "./files";
+export { linkPlatform, type LinkPlatform } from "./links";
+export { cameraProblem, NoCameraSentence } from "./camera";
+export { finiteNumber, trimmedText, countryText, sameRowKeys, isObject } from "./values";
