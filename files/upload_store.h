@@ -14,4 +14,7 @@ struct ReactionUpload {
 
 using UploadStore = std::unordered_map<std::string, ReactionUpload>;
 
+// The private folder that holds the uploads' files.
+std::filesystem::path upload_folder();
+
 }  // namespace quarn

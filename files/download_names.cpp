@@ -1,0 +1,141 @@
+#include "files/download_names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/platform_paths.h"
+#include "files/utf8_text.h"
+
+namespace quarn {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::size_t kMaxNameLength = 120;
+constexpr int kLastNumber = 999;
+constexpr int kTemporaryAttempts = 1000;
+constexpr const char* kDefaultExtension = "mp4";
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool is_drive(std::string_view component) {
+  return component.size() >= 2 && component[1] == ':' &&
+         ((component[0] >= 'A' && component[0] <= 'Z') || (component[0] >= 'a' && component[0] <= 'z'));
+}
+
+// The last component of the name read as a Windows path; nullopt for none, "..", or a bare drive.
+std::optional<std::string_view> last_component(std::string_view name) {
+  std::optional<std::string_view> last;
+  bool first = true;
+  while (!name.empty()) {
+    std::size_t end = 0;
+    while (end < name.size() && !is_separator(name[end])) ++end;
+    auto component = name.substr(0, end);
+    if (first && is_drive(component)) component.remove_prefix(2);  // "C:" or "C:name"
+    if (!component.empty() && component != ".") last = component;
+    first = false;
+    name.remove_prefix(end == name.size() ? end : end + 1);
+  }
+  if (last == "..") return std::nullopt;
+  return last;
+}
+
+bool is_kept(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_';
+}
+
+void trim(std::string& text, char c) {
+  const auto begin = text.find_first_not_of(c);
+  if (begin == std::string::npos) {
+    text.clear();
+    return;
+  }
+  text = text.substr(begin, text.find_last_not_of(c) - begin + 1);
+}
+
+OwnedFile owned(const fs::path& path, int fd) {
+  struct stat info {};
+  fstat(fd, &info);
+  return {path, info.st_dev, info.st_ino};
+}
+
+int create_exclusive(const fs::path& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+}  // namespace
+
+std::optional<fs::path> downloads_folder() {
+  if (auto folder = platform::user_download_folder(); folder && !folder->empty()) return folder;
+  if (auto home = platform::home_folder()) return *home / "Downloads";
+  return std::nullopt;
+}
+
+std::string safe_file_name(std::string_view filename) {
+  const std::string_view source = last_component(filename).value_or(kDefaultDownloadName);
+  std::string name;
+  for (std::size_t pos = 0; pos < source.size();) {
+    const char32_t c = next_code_point(source, pos);
+    name += is_kept(c) ? static_cast<char>(c) : '-';
+  }
+  trim(name, '-');
+  trim(name, '.');
+  if (name.size() > kMaxNameLength) {
+    name.erase(0, name.size() - kMaxNameLength);
+    trim(name, '-');
+  }
+  return name.empty() ? kDefaultDownloadName : name;
+}
+
+NameParts split_extension(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {std::string(name), std::nullopt};
+  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+}
+
+bool OwnedFile::still_ours() const {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
+}
+
+void OwnedFile::remove_if_ours() const {
+  if (still_ours()) unlink(path.c_str());
+}
+
+std::optional<OwnedFile> unique_download_path(const fs::path& folder, std::string_view name) {
+  const auto parts = split_extension(name);
+  const std::string extension = parts.extension.value_or(kDefaultExtension);
+  const auto numbered = [&](std::uint64_t n) {
+    return folder / (parts.stem + "-" + std::to_string(n) + "." + extension);
+  };
+  for (int n = 1; n <= kLastNumber + 1; ++n) {
+    const fs::path candidate = n == 1 ? folder / std::string(name)
+                               : n <= kLastNumber ? numbered(static_cast<std::uint64_t>(n))
+                                                  : numbered(platform::process_id());
+    const int fd = create_exclusive(candidate);
+    if (fd >= 0) {
+      auto file = owned(candidate, fd);
+      close(fd);
+      return file;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<OpenTemporary> create_temporary_for(const fs::path& final_path) {
+  const auto stem = split_extension(final_path.filename().string()).stem;
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    const std::string suffix = attempt == 0 ? ".part" : "." + std::to_string(attempt) + ".part";
+    const fs::path candidate = final_path.parent_path() / (stem + suffix);
+    const int fd = create_exclusive(candidate);
+    if (fd >= 0) return OpenTemporary{owned(candidate, fd), UniqueFd(fd)};
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quarn

@@ -1,0 +1,101 @@
+// The reaction upload commands: a recording arrives in pieces and collects in a private
+// temporary file per upload until the merge takes it.
+#include "files/upload_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "files/file_commands.h"
+#include "files/platform_paths.h"
+#include "files/unique_fd.h"
+#include "service/api_state.h"
+#include "service/relay_common.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUploadFolderName = "zolt-quarn-desktop";
+constexpr const char* kCouldNotStart = "Could not start the upload.";
+constexpr const char* kChunkTooLarge = "That upload chunk is too large.";
+constexpr const char* kExpired = "That recording expired. Record the reaction again.";
+constexpr const char* kRecordingTooLarge = "That recording is too large. Record a shorter reaction.";
+constexpr const char* kWriteFailed = "Could not write the reaction.";
+
+std::atomic<std::uint64_t> next_sequence{1};
+
+std::string new_upload_id() {
+  const std::uint64_t sequence = next_sequence.fetch_add(1);
+  return "up-" + std::to_string(platform::process_id()) + "-" + std::to_string(platform::wall_clock_ns()) +
+         "-" + std::to_string(sequence);
+}
+
+}  // namespace
+
+fs::path upload_folder() { return platform::temporary_root() / kUploadFolderName; }
+
+CommandResult studio_upload_begin(ApiState& state) {
+  const std::string id = new_upload_id();
+  const fs::path folder = upload_folder();
+  if (!platform::ensure_private_folder(folder)) return CommandResult::failure(kCouldNotStart);
+  const fs::path file = folder / id;
+  UniqueFd created(open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!created.valid()) return CommandResult::failure(kCouldNotStart);
+  created.reset();
+  const bool usable = state.uploads.with([&](UploadStore& store) { store[id] = ReactionUpload{file, 0}; });
+  if (!usable) return CommandResult::failure(kSessionLockFailed);
+  return CommandResult::success(id);
+}
+
+CommandResult studio_upload_chunk(ApiState& state, std::string_view id, std::span<const std::uint8_t> chunk) {
+  if (chunk.empty()) return CommandResult::success(nullptr);
+  if (chunk.size() > MAX_CHUNK_BYTES) return CommandResult::failure(kChunkTooLarge);
+
+  std::optional<const char*> refusal;
+  fs::path file;
+  const bool usable = state.uploads.with([&](UploadStore& store) {
+    const auto entry = store.find(std::string(id));
+    if (entry == store.end()) {
+      refusal = kExpired;
+    } else if (entry->second.bytes_received + chunk.size() > MAX_REACTION_BYTES) {
+      refusal = kRecordingTooLarge;
+    } else {
+      // Counted before the write and kept after a failed one: the caller abandons the upload then.
+      entry->second.bytes_received += chunk.size();
+      file = entry->second.file_path;
+    }
+  });
+  if (!usable) return CommandResult::failure(kSessionLockFailed);
+  if (refusal) return CommandResult::failure(*refusal);
+
+  // No O_CREAT: a file deleted behind the store's back is not silently started afresh.
+  UniqueFd append(open(file.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+  if (!append.valid() || !write_all(append.get(), chunk.data(), chunk.size()) || !append.close_checked()) {
+    return CommandResult::failure(kWriteFailed);
+  }
+  return CommandResult::success(nullptr);
+}
+
+std::optional<fs::path> take_upload(ApiState& state, std::string_view id) {
+  std::optional<fs::path> taken;
+  const bool usable = state.uploads.with([&](UploadStore& store) {
+    const auto entry = store.find(std::string(id));
+    if (entry == store.end()) return;
+    taken = std::move(entry->second.file_path);
+    store.erase(entry);
+  });
+  if (!usable) throw UploadStoreUnusable{};
+  return taken;
+}
+
+void discard_uploads(ApiState& state) {
+  UploadStore discarded;
+  state.uploads.with([&](UploadStore& store) { discarded.swap(store); });
+  // The files are deleted after the lock is released: no disk work under the lock.
+  for (const auto& [id, upload] : discarded) unlink(upload.file_path.c_str());
+}
+
+}  // namespace quarn
