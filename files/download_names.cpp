@@ -59,7 +59,7 @@ void trim(std::string& text, char c) {
 OwnedFile owned(const fs::path& path, int fd) {
   struct stat info {};
   fstat(fd, &info);
-  return {path, info.st_dev, info.st_ino};
+  return {path, UniqueFd(fd), info.st_dev, info.st_ino};
 }
 
 int create_exclusive(const fs::path& path) {
@@ -86,6 +86,8 @@ std::string safe_file_name(std::string_view filename) {
   if (name.size() > kMaxNameLength) {
     name.erase(0, name.size() - kMaxNameLength);
     trim(name, '-');
+    // The cut may expose a leading dot, which would hide the file here.
+    trim(name, '.');
   }
   return name.empty() ? kDefaultDownloadName : name;
 }
@@ -116,23 +118,19 @@ std::optional<OwnedFile> unique_download_path(const fs::path& folder, std::strin
                                : n <= kLastNumber ? numbered(static_cast<std::uint64_t>(n))
                                                   : numbered(platform::process_id());
     const int fd = create_exclusive(candidate);
-    if (fd >= 0) {
-      auto file = owned(candidate, fd);
-      close(fd);
-      return file;
-    }
+    if (fd >= 0) return owned(candidate, fd);
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
 }
 
-std::optional<OpenTemporary> create_temporary_for(const fs::path& final_path) {
+std::optional<OwnedFile> create_temporary_for(const fs::path& final_path) {
   const auto stem = split_extension(final_path.filename().string()).stem;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     const std::string suffix = attempt == 0 ? ".part" : "." + std::to_string(attempt) + ".part";
     const fs::path candidate = final_path.parent_path() / (stem + suffix);
     const int fd = create_exclusive(candidate);
-    if (fd >= 0) return OpenTemporary{owned(candidate, fd), UniqueFd(fd)};
+    if (fd >= 0) return owned(candidate, fd);
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;

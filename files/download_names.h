@@ -29,10 +29,11 @@ struct NameParts {
 };
 NameParts split_extension(std::string_view name);
 
-// A file this save created itself, identified so that a file swapped in later is never mistaken
-// for it.
+// A file this save created itself. It stays open so that its inode cannot be freed and reused:
+// a file swapped in under the same name later is then never mistaken for it.
 struct OwnedFile {
   std::filesystem::path path;
+  UniqueFd fd;
   dev_t device = 0;
   ino_t inode = 0;
 
@@ -46,12 +47,8 @@ struct OwnedFile {
 // present is ever overwritten. nullopt when no name could be created.
 std::optional<OwnedFile> unique_download_path(const std::filesystem::path& folder, std::string_view name);
 
-// Creates the file a download is written to before it takes its final name: the final name with
-// the extension "part" (stem.part, then stem.1.part, … when taken). Returns the open descriptor.
-struct OpenTemporary {
-  OwnedFile file;
-  UniqueFd fd;
-};
-std::optional<OpenTemporary> create_temporary_for(const std::filesystem::path& final_path);
+// Creates, open for writing, the file a download goes to before it takes its final name: the final
+// name with the extension "part" (stem.part, then stem.1.part, … when taken).
+std::optional<OwnedFile> create_temporary_for(const std::filesystem::path& final_path);
 
 }  // namespace quarn

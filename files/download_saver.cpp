@@ -77,8 +77,8 @@ class DownloadSink final : public ResponseSink {
     }
     received_ += piece.size();
     if (received_ > MAX_DOWNLOAD_BYTES) {
+      temporary_->remove_if_ours();
       temporary_->fd.reset();
-      temporary_->file.remove_if_ours();
       return fail(kTooLarge);
     }
     if (!write_all(temporary_->fd.get(), piece.data(), piece.size())) return fail(kWriteFailed);
@@ -102,7 +102,7 @@ class DownloadSink final : public ResponseSink {
     }
     // The final name is this save's own empty reservation; a file put there by anyone else since
     // is left alone.
-    if (!final_->still_ours() || std::rename(temporary_->file.path.c_str(), final_->path.c_str()) != 0) {
+    if (!final_->still_ours() || std::rename(temporary_->path.c_str(), final_->path.c_str()) != 0) {
       fail(kFinishFailed);
       return CommandResult::failure(*failure_);
     }
@@ -124,7 +124,7 @@ class DownloadSink final : public ResponseSink {
   std::string refusal_text_;
   std::uint64_t received_ = 0;
   std::optional<OwnedFile> final_;
-  std::optional<OpenTemporary> temporary_;
+  std::optional<OwnedFile> temporary_;
   std::optional<std::string> failure_;
 };
 

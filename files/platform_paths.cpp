@@ -95,9 +95,7 @@ std::optional<fs::path> user_download_folder() {
 
 fs::path temporary_root() {
   if (auto runtime = env_text("XDG_RUNTIME_DIR")) return fs::path(*runtime);
-  std::error_code ignored;
-  auto system_temp = fs::temp_directory_path(ignored);
-  return system_temp.empty() ? fs::path("/tmp") : system_temp;
+  return fs::path(env_text("TMPDIR").value_or("/tmp"));
 }
 
 bool ensure_private_folder(const fs::path& folder) {

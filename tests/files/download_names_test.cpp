@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "files/download_names.h"
+#include "files/platform_paths.h"
+#include "scoped_env.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedEnv;
+
+struct NameCase {
+  std::string suggested;
+  std::string cleaned;
+};
+
+TEST(SafeFileName, CleansSuggestedNames) {
+  const std::string long_tail = std::string(115, 'y') + ".mp4";
+  const std::vector<NameCase> cases = {
+      {"clip.mp4", "clip.mp4"},
+      {"My clip (final).mp4", "My-clip--final-.mp4"},
+      {"..\\..\\evil.mp4", "evil.mp4"},
+      {"../../etc/passwd", "passwd"},
+      {"folder/sub\\name.mp4", "name.mp4"},
+      {"trailing/", "trailing"},
+      {"", "video.mp4"},
+      {"..", "video.mp4"},
+      {"a/..", "video.mp4"},
+      {"/", "video.mp4"},
+      {"C:", "video.mp4"},
+      {"C:\\", "video.mp4"},
+      {"C:evil.mp4", "evil.mp4"},
+      {"...", "video.mp4"},
+      {"---", "video.mp4"},
+      {"-.-abc.-", "-abc"},
+      {".-x-.", "-x-"},
+      {"r\xC3\xA9sum\xC3\xA9.mp4", "r-sum-.mp4"},
+      {"emoji \xF0\x9F\x98\x80.mp4", "emoji--.mp4"},
+      {"tab\tnew\nline.mp4", "tab-new-line.mp4"},
+      {"under_score-dash.MP4", "under_score-dash.MP4"},
+      {std::string(10, 'x') + "-" + long_tail, long_tail},
+      {std::string(10, 'x') + "." + long_tail, long_tail},  // no hidden file after the cut
+  };
+  for (const auto& c : cases) EXPECT_EQ(safe_file_name(c.suggested), c.cleaned) << "suggested: " << c.suggested;
+}
+
+TEST(SafeFileName, KeepsTheLast120Characters) {
+  const std::string name = std::string(10, 'a') + std::string(116, 'b') + ".mp4";
+  ASSERT_EQ(name.size(), 130u);
+  EXPECT_EQ(safe_file_name(name), name.substr(10));
+}
+
+// Every dangerous name of the collected lists stays one plain component inside the folder.
+TEST(SafeFileName, DangerousNamesStayInsideTheFolder) {
+  const fs::path corpora = fs::path(QUARN_SOURCE_DIR) / "tests/corpora/filenames";
+  const fs::path folder = "/home/user/Downloads";
+  std::size_t checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(corpora)) {
+    if (entry.path().extension() != ".txt" || entry.path().filename() == "SOURCE.txt") continue;
+    std::ifstream list(entry.path(), std::ios::binary);
+    for (std::string line; std::getline(list, line);) {
+      if (line.starts_with("#")) continue;
+      const std::string name = safe_file_name(line);
+      SCOPED_TRACE("input: " + line);
+      ASSERT_FALSE(name.empty());
+      ASSERT_LE(name.size(), 120u);
+      ASSERT_NE(name.front(), '.');
+      ASSERT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._"),
+                std::string::npos);
+      ASSERT_EQ((folder / name).lexically_normal().parent_path(), folder);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 500u);  // the lists were found and read
+}
+
+TEST(SplitExtension, DotThatStartsTheNameIsNoExtension) {
+  EXPECT_EQ(split_extension("clip.mp4").stem, "clip");
+  EXPECT_EQ(split_extension("clip.mp4").extension, "mp4");
+  EXPECT_EQ(split_extension("a.b.c").stem, "a.b");
+  EXPECT_EQ(split_extension("clip").extension, std::nullopt);
+  EXPECT_EQ(split_extension(".hidden").extension, std::nullopt);
+  EXPECT_EQ(split_extension("clip.").extension, "");
+}
+
+class DownloadFolder : public ::testing::Test {
+ protected:
+  ScopedEnv env;
+  fs::path folder = env.root / "dl";
+  void SetUp() override { fs::create_directories(folder); }
+  void touch(const std::string& name, const std::string& bytes = "theirs") { test::write_file(folder / name, bytes); }
+};
+
+TEST_F(DownloadFolder, NumbersTakenNames) {
+  auto first = unique_download_path(folder, "clip.mp4");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->path, folder / "clip.mp4");
+  EXPECT_EQ(unique_download_path(folder, "clip.mp4")->path, folder / "clip-2.mp4");
+  EXPECT_EQ(unique_download_path(folder, "clip.mp4")->path, folder / "clip-3.mp4");
+  // A name without an extension is used as it is while free, then numbered as an mp4.
+  EXPECT_EQ(unique_download_path(folder, "clip")->path, folder / "clip");
+  EXPECT_EQ(unique_download_path(folder, "clip")->path, folder / "clip-4.mp4");
+}
+
+TEST_F(DownloadFolder, PlantedLinkIsTakenNotFollowed) {
+  const fs::path outside = env.root / "outside.txt";
+  fs::create_symlink(outside, folder / "clip.mp4");
+  const auto claimed = unique_download_path(folder, "clip.mp4");
+  ASSERT_TRUE(claimed);
+  EXPECT_EQ(claimed->path, folder / "clip-2.mp4");
+  EXPECT_FALSE(fs::exists(outside));
+}
+
+TEST_F(DownloadFolder, ProcessIdNameIsTheLastResortAndNeverOverwritten) {
+  touch("clip.mp4");
+  for (int n = 2; n <= 999; ++n) touch("clip-" + std::to_string(n) + ".mp4");
+  const std::string pid_name = "clip-" + std::to_string(getpid()) + ".mp4";
+  const auto claimed = unique_download_path(folder, "clip.mp4");
+  ASSERT_TRUE(claimed);
+  EXPECT_EQ(claimed->path, folder / pid_name);
+
+  // Once even that name is someone else's, nothing is claimed and their file is untouched.
+  fs::remove(folder / pid_name);
+  touch(pid_name, "precious");
+  EXPECT_FALSE(unique_download_path(folder, "clip.mp4"));
+  EXPECT_EQ(test::read_file(folder / pid_name), "precious");
+}
+
+TEST_F(DownloadFolder, TemporaryNameIsNeverShared) {
+  const auto final_path = unique_download_path(folder, "clip-2.mp4");
+  auto first = create_temporary_for(final_path->path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->path, folder / "clip-2.part");
+  auto second = create_temporary_for(final_path->path);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->path, folder / "clip-2.1.part");
+
+  // A final name that itself ends in ".part" does not write into its own reservation.
+  const auto part_name = unique_download_path(folder, "x.part");
+  EXPECT_EQ(create_temporary_for(part_name->path)->path, folder / "x.1.part");
+}
+
+TEST_F(DownloadFolder, RemovesOnlyItsOwnFile) {
+  const auto claimed = unique_download_path(folder, "clip.mp4");
+  fs::remove(claimed->path);
+  touch("clip.mp4", "replaced by someone else");
+  claimed->remove_if_ours();
+  EXPECT_EQ(test::read_file(folder / "clip.mp4"), "replaced by someone else");
+}
+
+struct UserDirsCase {
+  std::string text;
+  std::optional<std::string> folder;
+};
+
+TEST(ParseDownloadDir, ReadsTheWayTheDesktopDoes) {
+  const fs::path home = "/home/u";
+  const std::vector<UserDirsCase> cases = {
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "/home/u/Downloads"},
+      {"XDG_DOWNLOAD_DIR=\"/srv/dl/\"", "/srv/dl"},
+      {"  XDG_DOWNLOAD_DIR =\t\"$HOME/T\xC3\xA9l\xC3\xA9" "chargements\" # note", "/home/u/T\xC3\xA9l\xC3\xA9" "chargements"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME\"", "/home/u"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/\"", "/home/u"},
+      {"XDG_DOWNLOAD_DIR=\"/a\"\nXDG_DOWNLOAD_DIR=\"/b\"\n", "/b"},
+      {"XDG_DOWNLOAD_DIR=\"/a\"\nXDG_DOWNLOAD_DIR=\"relative\"\n", "/a"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", std::nullopt},
+      {"# XDG_DOWNLOAD_DIR=\"/commented\"", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=/unquoted", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"relative/dir\"", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"$HOMEX/dir\"", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"/unterminated", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"/\"", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = platform::parse_download_dir(c.text, home);
+    EXPECT_EQ(parsed ? std::optional<std::string>(parsed->string()) : std::nullopt, c.folder) << c.text;
+  }
+}
+
+TEST(DownloadsFolderLookup, UserDirsThenHome) {
+  ScopedEnv env;
+  EXPECT_EQ(downloads_folder(), env.home / "Downloads");
+
+  test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
+  EXPECT_EQ(downloads_folder(), env.home / "Fetched");
+
+  // Without XDG_CONFIG_HOME the file lives in ~/.config.
+  env.set("XDG_CONFIG_HOME", std::nullopt);
+  fs::create_directories(env.home / ".config");
+  test::write_file(env.home / ".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"/srv/elsewhere\"\n");
+  EXPECT_EQ(downloads_folder(), fs::path("/srv/elsewhere"));
+}
+
+}  // namespace
+}  // namespace quarn
