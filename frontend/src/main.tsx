@@ -1,8 +1,4 @@
-import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { AppRoot } from "./app/AppRoot";
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <div />
-  </StrictMode>,
-);
+createRoot(document.getElementById("root")!).render(<AppRoot />);

@@ -100,6 +100,11 @@ export async function requestJson(
   return { status: response.status, body: bodyFromText(await response.text()) };
 }
 
+/** The common rule for a failed service answer: an error status or `ok` exactly false. */
+export function answerFailed(answer: ServiceResponse): boolean {
+  return answer.status >= 400 || answer.body.ok === false;
+}
+
 /** Resolves to the saved file's full path (shell) or its download name (browser). */
 export async function saveServiceFile(path: string, filename: string): Promise<string> {
   if (isDesktopShell()) {

@@ -1,0 +1,88 @@
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { signOut } from "../bridge/backend";
+import { SignInScreen } from "../signin/SignInScreen";
+import { normaliseUser } from "../signin/normaliseUser";
+import { Banner } from "./components";
+import { Frame, type ScreenId } from "./frame";
+import {
+  noteBalance,
+  refresh,
+  type AppSession,
+  type CreditsSummary,
+  type PurchaseRecord,
+  type SessionStore,
+  type UserRecord,
+} from "./session";
+
+const StartUnreachable = "Could not reach ZOLT Quarn. Check your connection and reopen the app.";
+const AccountNotLoaded = "Signed in, but the account could not be loaded. Retry.";
+const FirstScreen: ScreenId = "tiktok-finder";
+
+export function AppRoot() {
+  const [loading, setLoading] = useState(true);
+  const [startupMessage, setStartupMessage] = useState("");
+  const [user, setUser] = useState<UserRecord>();
+  const [credits, setCredits] = useState<CreditsSummary>();
+  const [purchases, setPurchases] = useState<PurchaseRecord[]>([]);
+  const [current, setCurrent] = useState<ScreenId>(FirstScreen);
+
+  const store = useMemo<SessionStore>(() => ({ setUser, setCredits, setPurchases }), []);
+  const refreshSession = useCallback(async () => {
+    await refresh(store);
+  }, [store]);
+  const noteSessionBalance = useCallback((value?: number) => noteBalance(store, value), [store]);
+
+  useEffect(() => {
+    refresh(store)
+      .catch(() => setStartupMessage(StartUnreachable))
+      .finally(() => setLoading(false));
+  }, [store]);
+
+  const onSignedIn = useCallback(
+    async (body: Record<string, unknown>) => {
+      setStartupMessage("");
+      // Show the frame at once from the sign-in answer; the reload then fills in the rest.
+      const record = normaliseUser(body.user);
+      if (record) setUser(record);
+      try {
+        await refresh(store);
+      } catch {
+        if (!record) setStartupMessage(AccountNotLoaded);
+      }
+    },
+    [store],
+  );
+
+  const onSignOut = useCallback(async () => {
+    try {
+      await signOut();
+    } catch {
+      return; // The backend still holds the session, so the frame stays.
+    }
+    setUser(undefined);
+    setCredits(undefined);
+    setPurchases([]);
+    setCurrent(FirstScreen);
+  }, []);
+
+  const session = useMemo<AppSession | undefined>(
+    () =>
+      user && { user, credits, purchases, refresh: refreshSession, noteBalance: noteSessionBalance },
+    [user, credits, purchases, refreshSession, noteSessionBalance],
+  );
+
+  if (!session) {
+    if (loading) return <div className="login" aria-busy="true" />;
+    return (
+      <>
+        {startupMessage && (
+          <div style={{ padding: 16 }}>
+            <Banner kind="error">{startupMessage}</Banner>
+          </div>
+        )}
+        <SignInScreen onSignedIn={onSignedIn} />
+      </>
+    );
+  }
+  return <Frame session={session} current={current} onNavigate={setCurrent} onSignOut={() => void onSignOut()} />;
+}

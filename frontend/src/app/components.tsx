@@ -1,0 +1,75 @@
+import type { ReactNode } from "react";
+import logoSvg from "../../public/zolt-logo-mark.svg?raw";
+
+export type BannerKind = "warn" | "error" | "ok";
+
+export function Banner({ kind = "warn", children }: { kind?: BannerKind; children: ReactNode }) {
+  return <div className={kind === "warn" ? "banner" : `banner ${kind}`}>{children}</div>;
+}
+
+export function EmptyPanel({ title, body }: { title: ReactNode; body: ReactNode }) {
+  return (
+    <div className="panel">
+      <h3>{title}</h3>
+      <p className="muted">{body}</p>
+    </div>
+  );
+}
+
+export function VerifyNotice({ verified }: { verified: boolean | undefined }) {
+  if (verified === true) return null;
+  return (
+    <Banner>
+      Verify the email or WhatsApp number on this account before a search, download, or merge. Credits stay on
+      the account until then.
+    </Banner>
+  );
+}
+
+/** A progress label with a bar; without a percent the bar slides to show work is going on. */
+export function ProgressLine({ label, percent }: { label: ReactNode; percent?: number }) {
+  return (
+    <div className="progress" role="status" aria-live="polite">
+      <div className="progress-head">
+        <span>{label}</span>
+        <span>{percent === undefined ? "In progress" : `${percent}%`}</span>
+      </div>
+      <div
+        className="progress-track"
+        role="progressbar"
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={percent ?? 0}
+      >
+        {percent === undefined ? <i className="indeterminate" /> : <i style={{ width: `${percent}%` }} />}
+      </div>
+    </div>
+  );
+}
+
+const logoDataUrl = `data:image/svg+xml,${encodeURIComponent(logoSvg.trim())}`;
+
+export function LogoMark({ size = 38 }: { size?: number }) {
+  return <img className="logo" alt="" width={size} height={size} src={logoDataUrl} />;
+}
+
+export function BrandName() {
+  return (
+    <strong>
+      ZOLT <span className="brand-quarn">Quarn</span>
+    </strong>
+  );
+}
+
+/** The logo, the product name and the "Desktop" caption, as in the side bar and on the sign-in card. */
+export function BrandBlock() {
+  return (
+    <div className="brand">
+      <LogoMark />
+      <div>
+        <BrandName />
+        <span>Desktop</span>
+      </div>
+    </div>
+  );
+}

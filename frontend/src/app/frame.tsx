@@ -1,0 +1,112 @@
+import type { ComponentType } from "react";
+import { AccountScreen } from "../account/AccountScreen";
+import { TikTokDownloaderScreen } from "../screens/tiktok-downloader/TikTokDownloaderScreen";
+import { TikTokFinderScreen } from "../screens/tiktok-finder/TikTokFinderScreen";
+import { TransformStudioScreen } from "../screens/transform-studio/TransformStudioScreen";
+import { YouTubeDownloaderScreen } from "../screens/youtube-downloader/YouTubeDownloaderScreen";
+import { YouTubeFinderScreen } from "../screens/youtube-finder/YouTubeFinderScreen";
+import { compactCount } from "../wording";
+import { BrandBlock } from "./components";
+import type { AppSession } from "./session";
+
+export type ScreenId = "tiktok-finder" | "tiktok-download" | "youtube-finder" | "youtube-download" | "studio" | "account";
+
+export interface NavItem {
+  id: ScreenId;
+  label: string;
+  hint: string;
+  Screen: ComponentType<{ session: AppSession }>;
+}
+
+export const NavItems: readonly NavItem[] = [
+  { id: "tiktok-finder", label: "TikTok Finder", hint: "Rank creators", Screen: TikTokFinderScreen },
+  { id: "tiktok-download", label: "TikTok Downloader", hint: "Save the MP4", Screen: TikTokDownloaderScreen },
+  { id: "youtube-finder", label: "YouTube Finder", hint: "Find channels", Screen: YouTubeFinderScreen },
+  { id: "youtube-download", label: "YouTube Downloader", hint: "Save the file", Screen: YouTubeDownloaderScreen },
+  { id: "studio", label: "Transform Studio", hint: "Reaction merge", Screen: TransformStudioScreen },
+  { id: "account", label: "Account", hint: "Credits and Play", Screen: AccountScreen },
+];
+
+export const ScreenHeadings: Readonly<Record<ScreenId, { title: string; lede: string }>> = {
+  "tiktok-finder": {
+    title: "TikTok Finder",
+    lede: "Search the live creator index and watch matches arrive without waiting on the marketing site.",
+  },
+  "tiktok-download": {
+    title: "TikTok Downloader",
+    lede: "Queue an original or modified file and save it straight into Downloads.",
+  },
+  "youtube-finder": {
+    title: "YouTube Finder",
+    lede: "Look up channels on the same research service the website uses, in a screen built for the desk.",
+  },
+  "youtube-download": {
+    title: "YouTube Downloader",
+    lede: "Pick quality, accept the notice, and keep the finished file on this computer.",
+  },
+  studio: {
+    title: "Transform Studio",
+    lede: "Record a reaction on this machine, merge it split-screen or picture-in-picture, and save the MP4 locally.",
+  },
+  account: {
+    title: "Account",
+    lede: "Balance, history, and password live here. New credits are bought in the Play app.",
+  },
+};
+
+interface FrameProps {
+  session: AppSession;
+  current: ScreenId;
+  onNavigate(id: ScreenId): void;
+  onSignOut(): void;
+}
+
+/**
+ * The side bar and the six screens. Every screen stays mounted and is only
+ * hidden, so a search or download keeps running while another screen shows.
+ */
+export function Frame({ session, current, onNavigate, onSignOut }: FrameProps) {
+  const heading = ScreenHeadings[current];
+  const balance = session.credits ? session.credits.balance : session.user.credits;
+  return (
+    <div className="app">
+      <aside className="side">
+        <BrandBlock />
+        <nav>
+          {NavItems.map((item) => (
+            <button
+              key={item.id}
+              type="button"
+              className={item.id === current ? "nav-btn active" : "nav-btn"}
+              onClick={() => onNavigate(item.id)}
+            >
+              {item.label}
+              <small>{item.hint}</small>
+            </button>
+          ))}
+        </nav>
+        <div className="side-foot">
+          <span className="muted">Credits</span>
+          <strong>{compactCount(balance)}</strong>
+          <p>{session.user.plan}</p>
+          <button type="button" className="ghost" onClick={onSignOut}>
+            Sign out
+          </button>
+        </div>
+      </aside>
+      <main className="main">
+        <header className="top">
+          <div>
+            <h1>{heading.title}</h1>
+            <p className="lede">{heading.lede}</p>
+          </div>
+        </header>
+        {NavItems.map(({ id, Screen }) => (
+          <section key={id} className="screen" hidden={id !== current}>
+            <Screen session={session} />
+          </section>
+        ))}
+      </main>
+    </div>
+  );
+}

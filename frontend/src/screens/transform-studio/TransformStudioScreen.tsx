@@ -1,0 +1,10 @@
+import type { AppSession } from "../../app/session";
+import { VerifyNotice } from "../../app/components";
+
+export function TransformStudioScreen({ session }: { session: AppSession }) {
+  return (
+    <div className="stack">
+      <VerifyNotice verified={session.user.accountVerified} />
+    </div>
+  );
+}
