@@ -1,6 +1,7 @@
 import { requestJson } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
-import { creditsRemainingFrom, serviceErrorMessage, thrownMessage } from "../../wording";
+import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
+import { serviceErrorMessage, thrownMessage } from "../../wording";
 import { applyRunBody, fieldOf, searchRunIdOf, type CreatorRow } from "./liveRows";
 import { finderStageLine, type SearchStartBody } from "./searchInput";
 
@@ -49,12 +50,8 @@ export async function runCreatorSearch(
   body: SearchStartBody,
   shown: CreatorRow[],
   view: FinderView,
-  noteBalance: (credits?: number) => void,
+  noteBalance: NoteBalance,
 ): Promise<void> {
-  const noteCredits = (reply: unknown) => {
-    const credits = creditsRemainingFrom(reply);
-    if (credits !== undefined) noteBalance(credits);
-  };
   let rows = shown;
   let opened = false;
   const merge = (record: unknown) => {
@@ -70,7 +67,7 @@ export async function runCreatorSearch(
       body,
       timeoutMs: StartTimeoutMs,
     });
-    noteCredits(start.body);
+    noteCreditsIn(start.body, noteBalance);
     if (failed(start.status, start.body)) {
       view.setError(serviceErrorMessage(start.body, CouldNotStart));
       view.setStage("");
@@ -103,7 +100,7 @@ export async function runCreatorSearch(
         endError = thrownMessage(error, CouldNotFinish);
         break;
       }
-      noteCredits(poll.body);
+      noteCreditsIn(poll.body, noteBalance);
       if (poll.status === 404) {
         endError = serviceErrorMessage(poll.body, Expired);
         break;
