@@ -1,10 +1,70 @@
-import type { AppSession } from "../../app/session";
+import { useState } from "react";
 import { VerifyNotice } from "../../app/components";
+import type { AppSession } from "../../app/session";
+import { DownloadButtonRow, DownloadProgress, DownloadResults } from "../work-run/DownloadParts";
+import { onEnter } from "../work-run/enterKey";
+import { useDownloadView } from "../work-run/useDownloadView";
+import { useWorkRun } from "../work-run/useWorkRun";
+import { TikTokWebsite } from "../work-run/sites";
+import { NotATikTokLink, runTikTokDownload, tiktokRequest, type TikTokSpeed } from "./downloadRun";
+
+const Idle = {
+  title: "Downloads go to your Downloads folder",
+  body: "The desktop app saves the finished MP4 on this computer instead of streaming it through the website.",
+};
+const Working = {
+  title: "Saving the TikTok",
+  body: "The progress line keeps moving while the file is queued, prepared, and written to Downloads.",
+};
 
 export function TikTokDownloaderScreen({ session }: { session: AppSession }) {
+  const [link, setLink] = useState("");
+  const [speed, setSpeed] = useState<TikTokSpeed>(1);
+  const { stage, percent, error, savedPath, view } = useDownloadView();
+  const { busy, elapsed, start } = useWorkRun(session.noteBalance);
+  const verified = session.user.accountVerified === true;
+
+  function download() {
+    const request = tiktokRequest(link, speed);
+    if (!request) {
+      view.setError(NotATikTokLink);
+      return;
+    }
+    void start(
+      () => {
+        view.setError("");
+        view.setSavedPath("");
+        view.setPercent(undefined);
+        view.setStage("Waiting in the queue.");
+      },
+      () => runTikTokDownload(request, view, session.noteBalance),
+    );
+  }
+
   return (
-    <div className="stack">
-      <VerifyNotice verified={session.user.accountVerified} />
-    </div>
+    <section className="stack" aria-busy={busy}>
+      <VerifyNotice verified={verified} />
+      <div className="panel stack">
+        <label>
+          TikTok link
+          <input
+            value={link}
+            placeholder={`${TikTokWebsite}/@name/video/…`}
+            onChange={(event) => setLink(event.target.value)}
+            onKeyDown={onEnter(download)}
+          />
+        </label>
+        <label>
+          File
+          <select value={String(speed)} onChange={(event) => setSpeed(event.target.value === "1" ? 1 : 1.2)}>
+            <option value="1">Original video</option>
+            <option value="1.2">Modified video, 1.2×</option>
+          </select>
+        </label>
+        <DownloadButtonRow busy={busy} verified={verified} cost={session.credits?.costPerVideo} onStart={download} />
+        {busy && <DownloadProgress stage={stage} elapsed={elapsed} percent={percent} />}
+      </div>
+      <DownloadResults busy={busy} error={error} savedPath={savedPath} idle={Idle} working={Working} />
+    </section>
   );
 }

@@ -2,7 +2,11 @@ import { requestJson } from "../../bridge/backend";
 import { downloadScreen, saveAs, serve, serveAlways, type Reply } from "../work-run/fakeService";
 import { NotATikTokLink, runTikTokDownload, tiktokRequest, type TikTokRequest } from "./downloadRun";
 
-vi.mock("../../bridge/backend", () => ({ requestJson: vi.fn(), saveServiceFile: vi.fn() }));
+vi.mock("../../bridge/backend", async (original) => ({
+  ...(await original<typeof import("../../bridge/backend")>()),
+  requestJson: vi.fn(),
+  saveServiceFile: vi.fn(),
+}));
 
 const link = "https://www.tiktok.com/@maya/video/123";
 const request: TikTokRequest = { url: link, speed: 1 };

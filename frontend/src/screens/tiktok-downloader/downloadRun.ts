@@ -1,6 +1,5 @@
-import { requestJson, saveServiceFile } from "../../bridge/backend";
+import { answerFailed, requestJson, saveServiceFile } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
-import { TikTokDomain } from "../../config";
 import {
   isObject,
   linkPlatform,
@@ -12,15 +11,15 @@ import {
 } from "../../wording";
 import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
 import type { DownloadView } from "../work-run/downloadView";
+import { TikTokWebsite } from "../work-run/sites";
 
-export const TikTokWebsite = `https://www.${TikTokDomain}/`;
 export const PollPasses = 120;
 export const PollPaceMs = 1200;
 export const FailedPollLimit = 4;
 const StartTimeoutMs = 30_000;
 const PollTimeoutMs = 12_000;
 
-export const NotATikTokLink = `Paste a full TikTok link, including ${TikTokWebsite}.`;
+export const NotATikTokLink = `Paste a full TikTok link, including ${TikTokWebsite}/.`;
 const CouldNotQueue = "That TikTok video could not be queued.";
 const NoJobId = "The download started without a job id. Retry.";
 const JobFailed = "The download failed. Retry.";
@@ -66,7 +65,7 @@ export async function runTikTokDownload(
     await sleep(0);
     const start = await requestJson("POST", "/api/download/speed", { body: request, timeoutMs: StartTimeoutMs });
     noteCreditsIn(start.body, noteBalance);
-    if (start.status >= 400 || start.body.ok === false) return fail(serviceErrorMessage(start.body, CouldNotQueue));
+    if (answerFailed(start)) return fail(serviceErrorMessage(start.body, CouldNotQueue));
 
     let job = asJob(start.body.job);
     const jobId = typeof job.id === "string" ? job.id : "";

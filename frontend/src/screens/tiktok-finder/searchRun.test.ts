@@ -2,7 +2,11 @@ import { serve, type Reply } from "../work-run/fakeService";
 import { runCreatorSearch, type FinderView } from "./searchRun";
 import type { CreatorRow } from "./liveRows";
 
-vi.mock("../../bridge/backend", () => ({ requestJson: vi.fn() }));
+vi.mock("../../bridge/backend", async (original) => ({
+  ...(await original<typeof import("../../bridge/backend")>()),
+  requestJson: vi.fn(),
+  saveServiceFile: vi.fn(),
+}));
 
 function screen(rows: CreatorRow[] = []) {
   const shownLists: CreatorRow[][] = [];

@@ -1,4 +1,4 @@
-import { requestJson } from "../../bridge/backend";
+import { answerFailed, requestJson } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
 import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
 import { serviceErrorMessage, thrownMessage } from "../../wording";
@@ -24,10 +24,6 @@ export interface FinderView {
   showRows(rows: CreatorRow[]): void;
   setStage(line: string): void;
   setError(message: string): void;
-}
-
-function failed(status: number, body: unknown): boolean {
-  return status >= 400 || fieldOf(body, "ok") === false;
 }
 
 function isPending(record: unknown): boolean {
@@ -68,7 +64,7 @@ export async function runCreatorSearch(
       timeoutMs: StartTimeoutMs,
     });
     noteCreditsIn(start.body, noteBalance);
-    if (failed(start.status, start.body)) {
+    if (answerFailed(start)) {
       view.setError(serviceErrorMessage(start.body, CouldNotStart));
       view.setStage("");
       return;

@@ -1,10 +1,95 @@
-import type { AppSession } from "../../app/session";
+import { useState } from "react";
 import { VerifyNotice } from "../../app/components";
+import type { AppSession } from "../../app/session";
+import { DownloadButtonRow, DownloadProgress, DownloadResults } from "../work-run/DownloadParts";
+import { onEnter } from "../work-run/enterKey";
+import { useDownloadView } from "../work-run/useDownloadView";
+import { YouTubeWebsite } from "../work-run/sites";
+import { useWorkRun } from "../work-run/useWorkRun";
+import { checkArchive, QualityChoices, runYouTubeDownload, type Quality, type Version } from "./archiveRun";
+
+const Idle = {
+  title: "YouTube files save locally",
+  body: "Pick original or modified, accept the notice, then the finished file lands in Downloads.",
+};
+const Working = {
+  title: "Saving the YouTube video",
+  body: "The bar follows the archive job, then the file is written to Downloads.",
+};
 
 export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
+  const [link, setLink] = useState("");
+  const [version, setVersion] = useState<Version>("original");
+  const [quality, setQuality] = useState<Quality>("1080");
+  const [accepted, setAccepted] = useState(false);
+  const { stage, percent, error, savedPath, view } = useDownloadView();
+  const { busy, elapsed, start } = useWorkRun(session.noteBalance);
+  const verified = session.user.accountVerified === true;
+
+  function download() {
+    const checked = checkArchive(link, version, quality, accepted);
+    if (!checked.ok) {
+      view.setError(checked.message);
+      return;
+    }
+    void start(
+      () => {
+        view.setError("");
+        view.setSavedPath("");
+        view.setPercent(undefined);
+        view.setStage("Waiting in the queue.");
+      },
+      () => runYouTubeDownload(checked.request, view, session.noteBalance),
+    );
+  }
+
   return (
-    <div className="stack">
-      <VerifyNotice verified={session.user.accountVerified} />
-    </div>
+    <section className="stack" aria-busy={busy}>
+      <VerifyNotice verified={verified} />
+      <div className="panel stack">
+        <label>
+          YouTube link
+          <input
+            value={link}
+            placeholder={`${YouTubeWebsite}/watch?v=…`}
+            onChange={(event) => setLink(event.target.value)}
+            onKeyDown={onEnter(download)}
+          />
+        </label>
+        <div className="row">
+          <label className="grow">
+            Version
+            <select
+              value={version}
+              onChange={(event) => setVersion(event.target.value === "modified" ? "modified" : "original")}
+            >
+              <option value="original">Original</option>
+              <option value="modified">Modified</option>
+            </select>
+          </label>
+          <label className="grow">
+            Quality
+            <select value={quality} onChange={(event) => setQuality(event.target.value as Quality)}>
+              {QualityChoices.map((choice) => (
+                <option key={choice} value={choice}>
+                  {choice}p
+                </option>
+              ))}
+            </select>
+          </label>
+        </div>
+        <label className="row">
+          <input
+            type="checkbox"
+            checked={accepted}
+            onChange={(event) => setAccepted(event.target.checked)}
+          />
+          I accept the legal notice for this download.
+        </label>
+        <DownloadButtonRow busy={busy} verified={verified} cost={session.credits?.costPerVideo} onStart={download} />
+        {busy && <DownloadProgress stage={stage} elapsed={elapsed} percent={percent} />}
+      </div>
+      <DownloadResults busy={busy} error={error} savedPath={savedPath} idle={Idle} working={Working} />
+    </section>
   );
 }

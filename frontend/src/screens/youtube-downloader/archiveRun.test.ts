@@ -2,7 +2,11 @@ import { requestJson } from "../../bridge/backend";
 import { downloadScreen, saveAs, serve, serveAlways, type Reply } from "../work-run/fakeService";
 import { checkArchive, runYouTubeDownload, type ArchiveRequest } from "./archiveRun";
 
-vi.mock("../../bridge/backend", () => ({ requestJson: vi.fn(), saveServiceFile: vi.fn() }));
+vi.mock("../../bridge/backend", async (original) => ({
+  ...(await original<typeof import("../../bridge/backend")>()),
+  requestJson: vi.fn(),
+  saveServiceFile: vi.fn(),
+}));
 
 const link = "https://www.youtube.com/watch?v=abc";
 const request: ArchiveRequest = { url: link, option: "original", quality: "1080" };

@@ -1,4 +1,4 @@
-import { requestJson, saveServiceFile } from "../../bridge/backend";
+import { answerFailed, requestJson, saveServiceFile } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
 import { YouTubeShortDomain } from "../../config";
 import {
@@ -73,7 +73,7 @@ export async function runYouTubeDownload(
       timeoutMs: StartTimeoutMs,
     });
     noteCreditsIn(start.body, noteBalance);
-    if (start.status >= 400 || start.body.ok === false) return fail(serviceErrorMessage(start.body, CouldNotQueue));
+    if (answerFailed(start)) return fail(serviceErrorMessage(start.body, CouldNotQueue));
     const jobId = typeof start.body.job_id === "string" ? start.body.job_id : "";
     if (jobId === "") return fail(NoJobId);
 

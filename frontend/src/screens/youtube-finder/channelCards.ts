@@ -1,5 +1,5 @@
 import { compactCount, countryText } from "../../wording";
-import { YouTubeDomain } from "../../config";
+import { YouTubeWebsite } from "../work-run/sites";
 
 export interface ChannelCard {
   id: string;
@@ -10,8 +10,6 @@ export interface ChannelCard {
   detail: string;
   url: string;
 }
-
-const YouTubeWebsite = `https://www.${YouTubeDomain}`;
 
 /** The service asks for 12 channels but may send more; this many are shown. */
 export const MaxChannelCards = 24;

@@ -2,7 +2,11 @@ import { serve, type Reply } from "../work-run/fakeService";
 import { channelCards, type ChannelCard } from "./channelCards";
 import { discoverBody, runChannelSearch, type ChannelView } from "./channelSearch";
 
-vi.mock("../../bridge/backend", () => ({ requestJson: vi.fn() }));
+vi.mock("../../bridge/backend", async (original) => ({
+  ...(await original<typeof import("../../bridge/backend")>()),
+  requestJson: vi.fn(),
+  saveServiceFile: vi.fn(),
+}));
 
 const earlier = channelCards([{ channel_id: "UCold", title: "Old" }]);
 

@@ -1,4 +1,4 @@
-import { requestJson } from "../../bridge/backend";
+import { answerFailed, requestJson } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
 import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
 import { sameRowKeys, serviceErrorMessage, thrownMessage } from "../../wording";
@@ -44,7 +44,7 @@ export async function runChannelSearch(
     await sleep(0);
     const reply = await requestJson("POST", "/api/youtube/discover", { body, timeoutMs: DiscoverTimeoutMs });
     noteCreditsIn(reply.body, noteBalance);
-    if (reply.status >= 400 || reply.body.ok === false) {
+    if (answerFailed(reply)) {
       view.setError(serviceErrorMessage(reply.body, CouldNotFinish));
       return;
     }

@@ -1,0 +1,21 @@
+import { trimmedText } from "../../wording";
+import { creatorFigures, creatorNiche, creatorTitle } from "./creatorCard";
+import { creatorCountry, type CreatorRow } from "./liveRows";
+
+export function CreatorCard({ row }: { row: CreatorRow }) {
+  const username = trimmedText(row.username);
+  const country = creatorCountry(row);
+  const niche = creatorNiche(row);
+  return (
+    <article className="card">
+      <h3>{creatorTitle(row)}</h3>
+      <div className="meta">
+        {username && <span className="pill">@{username}</span>}
+        {Boolean(row.verified) && <span className="pill">Verified</span>}
+        {country && <span className="pill">{country}</span>}
+      </div>
+      <p className="muted">{creatorFigures(row)}</p>
+      {niche && <p>{niche}</p>}
+    </article>
+  );
+}

@@ -1,0 +1,51 @@
+import { Banner, EmptyPanel, ProgressLine } from "../../app/components";
+
+const PreparingTheFile = "Preparing the file.";
+
+interface DownloadButtonProps {
+  busy: boolean;
+  verified: boolean;
+  cost: number | undefined;
+  onStart(): void;
+}
+
+/** "Download" with the price beside it. */
+export function DownloadButtonRow({ busy, verified, cost, onStart }: DownloadButtonProps) {
+  return (
+    <div className="row">
+      <button type="button" className="primary" disabled={busy || !verified} onClick={onStart}>
+        {busy ? "Working…" : "Download"}
+      </button>
+      {cost !== undefined && <span className="pill">{cost} credits</span>}
+    </div>
+  );
+}
+
+export function DownloadProgress({ stage, elapsed, percent }: { stage: string; elapsed: number; percent?: number }) {
+  return <ProgressLine label={`${stage || PreparingTheFile} ${elapsed}s`} percent={percent} />;
+}
+
+interface Notice {
+  title: string;
+  body: string;
+}
+
+interface DownloadResultsProps {
+  busy: boolean;
+  error: string;
+  savedPath: string;
+  idle: Notice;
+  working: Notice;
+}
+
+export function DownloadResults({ busy, error, savedPath, idle, working }: DownloadResultsProps) {
+  const quiet = !savedPath && !error;
+  const notice = busy ? working : idle;
+  return (
+    <div className="results">
+      {error && <Banner kind="error">{error}</Banner>}
+      {savedPath && <Banner kind="ok">Saved {savedPath}</Banner>}
+      {quiet && <EmptyPanel title={notice.title} body={notice.body} />}
+    </div>
+  );
+}

@@ -1,0 +1,34 @@
+import { useState } from "react";
+import { useElapsedSeconds, useRunGuard } from "../../bridge/hooks";
+import type { NoteBalance } from "./credits";
+
+export interface WorkRun {
+  busy: boolean;
+  elapsed: number;
+  /**
+   * Runs `work` unless this screen already has a run going. `begin` clears
+   * the screen's banners first. Whatever the outcome, the balance is then
+   * re-read from the service and the screen is free for the next run.
+   */
+  start(begin: () => void, work: () => Promise<void>): Promise<void>;
+}
+
+/** The busy flag, the elapsed counter and the one-run-at-a-time guard of a work screen. */
+export function useWorkRun(noteBalance: NoteBalance): WorkRun {
+  const guard = useRunGuard();
+  const [busy, setBusy] = useState(false);
+  const elapsed = useElapsedSeconds(busy);
+  const start = async (begin: () => void, work: () => Promise<void>) => {
+    if (!guard.claim()) return;
+    setBusy(true);
+    begin();
+    try {
+      await work();
+    } finally {
+      noteBalance();
+      setBusy(false);
+      guard.release();
+    }
+  };
+  return { busy, elapsed, start };
+}
