@@ -1,10 +1,248 @@
+import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import type { AppSession } from "../../app/session";
-import { VerifyNotice } from "../../app/components";
+import { useElapsedSeconds, useRunGuard } from "../../bridge/hooks";
+import { linkPlatform } from "../../wording";
+import { StudioPanels } from "./StudioPanels";
+import { attachedStream, cameraFailure, missingCamera, openCamera, releaseCamera } from "./camera";
+import { mergeReaction, type Layout } from "./mergeReaction";
+import { PreparingLine, prepareSource } from "./prepareSource";
+import { reactionRecorderClass } from "./recorder/chooseRecorder";
+import { reactionMimeType } from "./recorder/mimeChoice";
+import type { ReactionRecorder } from "./recorder/types";
+import type { RunView } from "./runView";
+
+export const EmptyRecordingSentence =
+  "The recording came out empty on this computer. Choose a reaction video instead.";
+const RecorderFailedSentence = "Could not start the recording. Choose a reaction video instead.";
 
 export function TransformStudioScreen({ session }: { session: AppSession }) {
+  const verified = session.user.accountVerified === true;
+  const [source, setSource] = useState("");
+  const [layout, setLayout] = useState<Layout>("split");
+  const [commentary, setCommentary] = useState("");
+  const [jobId, setJobId] = useState("");
+  const [reaction, setReaction] = useState<Blob>();
+  const [previewUrl, setPreviewUrl] = useState("");
+  const [stage, setStage] = useState("");
+  const [percent, setPercent] = useState<number>();
+  const [error, setError] = useState("");
+  const [savedPath, setSavedPath] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [cameraOn, setCameraOn] = useState(false);
+  const [recording, setRecording] = useState(false);
+  const [noCamera, setNoCamera] = useState(false);
+
+  const liveVideo = useRef<HTMLVideoElement>(null);
+  const recorder = useRef<ReactionRecorder>(undefined);
+  const chunks = useRef<Blob[]>([]);
+  const preview = useRef("");
+  const present = useRef(true);
+  const guard = useRunGuard();
+  const elapsed = useElapsedSeconds(busy || recording);
+  const { noteBalance } = session;
+  const view: RunView = { setStage, setPercent, noteBalance };
+
+  useEffect(() => {
+    present.current = true;
+    if (typeof navigator.mediaDevices?.enumerateDevices === "function") {
+      missingCamera().then(
+        (sentence) => {
+          if (sentence && present.current) setNoCamera(true);
+        },
+        () => undefined,
+      );
+    }
+    const video = liveVideo.current;
+    return () => {
+      present.current = false;
+      releaseCamera(video);
+      if (recorder.current?.state === "recording") recorder.current.stop();
+      if (preview.current) URL.revokeObjectURL(preview.current);
+      preview.current = "";
+    };
+  }, []);
+
+  function showReaction(next: Blob) {
+    if (preview.current) URL.revokeObjectURL(preview.current);
+    preview.current = URL.createObjectURL(next);
+    setPreviewUrl(preview.current);
+    setReaction(next);
+  }
+
+  async function prepare() {
+    const link = source.trim();
+    const platform = linkPlatform(link);
+    if (!platform) {
+      setError("Paste a TikTok or YouTube link to use as the source video.");
+      return;
+    }
+    if (!guard.claim()) return;
+    setBusy(true);
+    setError("");
+    setSavedPath("");
+    setPercent(undefined);
+    setStage(PreparingLine);
+    try {
+      const outcome = await prepareSource(link, platform, view);
+      if ("error" in outcome) {
+        setError(outcome.error);
+        setStage("");
+      } else {
+        setJobId(outcome.jobId);
+        setPercent(100);
+        setStage("The source video is ready. Record the reaction.");
+      }
+    } finally {
+      noteBalance();
+      setBusy(false);
+      guard.release();
+    }
+  }
+
+  async function openCameraAndMic() {
+    const video = liveVideo.current;
+    if (cameraOn || recording || noCamera || !video) return;
+    setError("");
+    try {
+      const missing = await missingCamera();
+      if (missing) {
+        setNoCamera(true);
+        setError(missing);
+        return;
+      }
+      await openCamera(video);
+      if (present.current) setCameraOn(true);
+      else releaseCamera(video);
+    } catch (failure) {
+      const { sentence, noCamera: gone } = await cameraFailure(failure);
+      if (gone) setNoCamera(true);
+      setError(sentence);
+    }
+  }
+
+  function finishRecording(active: ReactionRecorder) {
+    if (!present.current) return;
+    const recorded = new Blob(chunks.current, { type: active.mimeType || "video/webm" });
+    chunks.current = [];
+    setRecording(false);
+    setPercent(undefined);
+    if (recorded.size === 0) {
+      // Never offer a merge of nothing; a chosen file is the way out.
+      setError(EmptyRecordingSentence);
+      setStage("");
+      return;
+    }
+    showReaction(recorded);
+    setStage("Reaction recorded. Merge when it looks right.");
+  }
+
+  function record() {
+    if (recording) return;
+    const video = liveVideo.current;
+    const stream = attachedStream(video);
+    if (!video || !stream) {
+      setError("Open the camera before recording.");
+      return;
+    }
+    chunks.current = [];
+    const Recorder = reactionRecorderClass(video);
+    let active: ReactionRecorder;
+    try {
+      if (!Recorder) throw new Error("No recorder on this platform.");
+      const mimeType = reactionMimeType(Recorder);
+      active = new Recorder(stream, mimeType ? { mimeType } : undefined);
+      active.addEventListener("dataavailable", (event) => {
+        const data = (event as BlobEvent).data;
+        if (data && data.size > 0) chunks.current.push(data);
+      });
+      active.addEventListener("stop", () => finishRecording(active));
+      active.start();
+    } catch {
+      setError(RecorderFailedSentence);
+      return;
+    }
+    recorder.current = active;
+    setRecording(true);
+    setError("");
+    setStage("Recording the reaction.");
+  }
+
+  function stop() {
+    if (recorder.current?.state === "recording") recorder.current.stop();
+    else setRecording(false);
+  }
+
+  function chooseFile(event: ChangeEvent<HTMLInputElement>) {
+    const file = event.target.files?.[0];
+    if (!file) return;
+    showReaction(file);
+    setError("");
+    setStage("Reaction video ready. Merge when it looks right.");
+  }
+
+  async function merge() {
+    if (!jobId || !reaction) {
+      setError("Prepare a source video and record a reaction first.");
+      return;
+    }
+    if (recording) {
+      setError("Stop the recording before merging.");
+      return;
+    }
+    if (!guard.claim()) return;
+    setBusy(true);
+    setError("");
+    setSavedPath("");
+    setPercent(undefined);
+    setStage("Sending the reaction.");
+    try {
+      const outcome = await mergeReaction({ jobId, reaction, layout, commentary: commentary.trim() }, view);
+      if ("error" in outcome) {
+        setError(outcome.error);
+        setStage("");
+      } else {
+        setSavedPath(outcome.savedPath);
+        setStage(outcome.stage);
+      }
+    } finally {
+      noteBalance();
+      setBusy(false);
+      guard.release();
+    }
+  }
+
   return (
-    <div className="stack">
-      <VerifyNotice verified={session.user.accountVerified} />
-    </div>
+    <StudioPanels
+      state={{
+        verified,
+        source,
+        layout,
+        commentary,
+        jobId,
+        previewUrl,
+        stage,
+        percent,
+        error,
+        savedPath,
+        busy,
+        cameraOn,
+        recording,
+        noCamera,
+        elapsed,
+        hasReaction: reaction !== undefined,
+      }}
+      liveVideo={liveVideo}
+      actions={{
+        setSource,
+        setLayout,
+        setCommentary,
+        prepare: () => void prepare(),
+        openCamera: () => void openCameraAndMic(),
+        record,
+        stop,
+        merge: () => void merge(),
+        chooseFile,
+      }}
+    />
   );
 }

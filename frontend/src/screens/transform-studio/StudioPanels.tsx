@@ -1,0 +1,152 @@
+import type { ChangeEvent, RefObject } from "react";
+import { Banner, EmptyPanel, ProgressLine, VerifyNotice } from "../../app/components";
+import type { Layout } from "./mergeReaction";
+
+export const CommentaryLimit = 500;
+
+export interface StudioState {
+  verified: boolean;
+  source: string;
+  layout: Layout;
+  commentary: string;
+  jobId: string;
+  previewUrl: string;
+  stage: string;
+  percent: number | undefined;
+  error: string;
+  savedPath: string;
+  busy: boolean;
+  cameraOn: boolean;
+  recording: boolean;
+  noCamera: boolean;
+  elapsed: number;
+  hasReaction: boolean;
+}
+
+export interface StudioActions {
+  setSource(text: string): void;
+  setLayout(layout: Layout): void;
+  setCommentary(text: string): void;
+  prepare(): void;
+  openCamera(): void;
+  record(): void;
+  stop(): void;
+  merge(): void;
+  chooseFile(event: ChangeEvent<HTMLInputElement>): void;
+}
+
+function cameraLabel(state: StudioState): string {
+  if (state.noCamera) return "No camera on this computer";
+  return state.cameraOn ? "Camera on" : "Open camera and mic";
+}
+
+/** The studio's markup; every decision about what runs lives in the screen. */
+export function StudioPanels({
+  state,
+  actions,
+  liveVideo,
+}: {
+  state: StudioState;
+  actions: StudioActions;
+  liveVideo: RefObject<HTMLVideoElement | null>;
+}) {
+  const { busy, recording } = state;
+  const working = busy || recording;
+  return (
+    <section aria-busy={busy}>
+      <VerifyNotice verified={state.verified} />
+      <div className="panel stack">
+        <label>
+          Source video
+          <input
+            value={state.source}
+            placeholder="TikTok or YouTube link"
+            onChange={(event) => actions.setSource(event.target.value)}
+          />
+        </label>
+        <div className="row">
+          <button type="button" className="primary" disabled={busy || !state.verified} onClick={actions.prepare}>
+            Prepare source
+          </button>
+          {state.jobId && <span className="pill">Ready {state.jobId.slice(0, 8)}</span>}
+        </div>
+        <div className="row">
+          <label className="grow">
+            Layout
+            <select
+              value={state.layout}
+              onChange={(event) => actions.setLayout(event.target.value === "pip" ? "pip" : "split")}
+            >
+              <option value="split">Split screen</option>
+              <option value="pip">Picture in picture</option>
+            </select>
+          </label>
+        </div>
+        <label>
+          Commentary, optional
+          <textarea
+            value={state.commentary}
+            maxLength={CommentaryLimit}
+            placeholder="A short line burned into the merge, if you want one."
+            onChange={(event) => actions.setCommentary(event.target.value.slice(0, CommentaryLimit))}
+          />
+        </label>
+      </div>
+
+      <div className="panel stack">
+        <video ref={liveVideo} className="video-box" muted playsInline autoPlay />
+        <div className="row">
+          <button
+            type="button"
+            className="ghost"
+            disabled={busy || state.cameraOn || recording || state.noCamera}
+            onClick={actions.openCamera}
+          >
+            {cameraLabel(state)}
+          </button>
+          <button type="button" className="primary" disabled={!state.cameraOn || busy || recording} onClick={actions.record}>
+            {recording ? "Recording…" : "Record reaction"}
+          </button>
+          <button type="button" className="ghost" disabled={!recording} onClick={actions.stop}>
+            Stop
+          </button>
+          <button
+            type="button"
+            className="primary"
+            disabled={!state.verified || busy || recording || !state.jobId || !state.hasReaction}
+            onClick={actions.merge}
+          >
+            Merge and save
+          </button>
+        </div>
+        <label>
+          Or choose a reaction video
+          <input type="file" accept="video/webm,video/mp4,video/*" disabled={working} onChange={actions.chooseFile} />
+        </label>
+        {state.previewUrl && (
+          <video className="video-box" src={state.previewUrl} controls playsInline aria-label="Reaction preview" />
+        )}
+        {working && (
+          <ProgressLine
+            label={`${state.stage || "Working on the reaction."} ${state.elapsed}s`}
+            percent={busy ? state.percent : undefined}
+          />
+        )}
+        {!working && state.stage && <p className="muted">{state.stage}</p>}
+      </div>
+
+      <div className="results">
+        {state.error && <Banner kind="error">{state.error}</Banner>}
+        {state.savedPath && (
+          <Banner kind="ok">{`${state.stage} File: ${state.savedPath}`}</Banner>
+        )}
+        {!state.jobId && !state.error && !busy && (
+          <EmptyPanel
+            title="Reaction desk"
+            body="Prepare a source video, record yourself on this computer, then merge split-screen or picture-in-picture. The finished MP4 saves into Downloads."
+          />
+        )}
+      </div>
+    </section>
+  );
+}

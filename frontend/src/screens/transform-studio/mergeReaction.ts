@@ -1,0 +1,120 @@
+import { requestJson, saveServiceFile, submitReactionMerge } from "../../bridge/backend";
+import { sleep } from "../../bridge/timing";
+import {
+  creditsRemainingFrom,
+  isFailedStatus,
+  isFinishedStatus,
+  progressPercent,
+  safeMp4Name,
+  serviceErrorMessage,
+  stageText,
+  thrownMessage,
+  timestampedName,
+} from "../../wording";
+import { passCredits, type RunFailure, type RunView } from "./runView";
+
+export type Layout = "split" | "pip";
+
+export interface MergeRequest {
+  jobId: string;
+  reaction: Blob;
+  layout: Layout;
+  commentary: string;
+}
+
+export type MergeOutcome = { savedPath: string; stage: string } | RunFailure;
+
+export const SendingLine = "Sending the reaction.";
+const StatusPasses = 160;
+const PassPauseMs = 1_200;
+const StatusTimeoutMs = 12_000;
+const FailedPollsAllowed = 3;
+// With one of these words a downloadUrl may be a placeholder: the job is not done yet.
+const RunningWords = new Set(["queued", "active", "preparing", "idle", "merging"]);
+
+/** The name the reaction is offered under; the backend picks the media type from its ending. */
+export function reactionFileName(reaction: Blob): string {
+  const isMp4 =
+    reaction.type.toLowerCase().includes("mp4") ||
+    (reaction instanceof File && reaction.name.toLowerCase().endsWith(".mp4"));
+  return isMp4 ? "reaction.mp4" : "reaction.webm";
+}
+
+// Job ids come from the service; encoding keeps an odd one from reaching another path.
+function jobPath(jobId: string, leaf: "status" | "merged"): string {
+  return `/tfs/api/transform/jobs/${encodeURIComponent(jobId)}/${leaf}`;
+}
+
+function isDone(statusWord: string, downloadUrl: unknown): boolean {
+  if (isFinishedStatus(statusWord)) return true;
+  return typeof downloadUrl === "string" && downloadUrl.trim() !== "" && !RunningWords.has(statusWord);
+}
+
+async function saveMerged(jobId: string, body: Record<string, unknown>, view: RunView): Promise<MergeOutcome> {
+  const fellBack = Boolean(body.fallback);
+  view.setStage(fellBack ? "Saving the source video." : "Saving the reaction.");
+  view.setPercent(100);
+  const name = safeMp4Name(body.filename, timestampedName("reaction"));
+  const savedPath = await saveServiceFile(jobPath(jobId, "merged"), name);
+  return { savedPath, stage: fellBack ? "Saved the source video. The reaction merge fell back." : "Saved on this computer." };
+}
+
+async function followMerge(jobId: string, view: RunView): Promise<MergeOutcome> {
+  let failedPolls = 0;
+  for (let pass = 0; pass < StatusPasses; pass += 1) {
+    let body: Record<string, unknown>;
+    try {
+      // An error status is read like any answer: it usually has no status word and is polled again.
+      body = (await requestJson("GET", jobPath(jobId, "status"), { timeoutMs: StatusTimeoutMs })).body;
+    } catch (error) {
+      failedPolls += 1;
+      if (failedPolls > FailedPollsAllowed) return { error: thrownMessage(error, "Lost track of that merge. Retry.") };
+      await sleep(PassPauseMs);
+      continue;
+    }
+    passCredits(view, creditsRemainingFrom(body));
+    const statusWord = typeof body.status === "string" ? body.status : "";
+    view.setStage(stageText(body.stage ?? statusWord, "Merging the reaction."));
+    view.setPercent(progressPercent(body.progress));
+    if (isFailedStatus(statusWord)) return { error: serviceErrorMessage(body, "The merge failed.") };
+    if (isDone(statusWord, body.downloadUrl)) return saveMerged(jobId, body, view);
+    await sleep(PassPauseMs);
+  }
+  return {
+    error: "The merge is still running. Check Account in a minute and retry the save from the same job if needed.",
+  };
+}
+
+/**
+ * Sends the reaction, follows the merge job and saves the merged file. The
+ * caller has checked the inputs and claimed the run.
+ */
+export async function mergeReaction(request: MergeRequest, view: RunView): Promise<MergeOutcome> {
+  try {
+    await sleep(0);
+    const webcam = new Uint8Array(await request.reaction.arrayBuffer());
+    const response = await submitReactionMerge({
+      jobId: request.jobId,
+      layout: request.layout,
+      commentary: request.commentary,
+      webcam,
+      webcamName: reactionFileName(request.reaction),
+      onProgress: (percent) => {
+        view.setPercent(percent);
+        view.setStage(SendingLine);
+      },
+    });
+    passCredits(view, creditsRemainingFrom(response.body));
+    if (response.status >= 400 || response.body.ok === false) {
+      return {
+        error: serviceErrorMessage(
+          response.body,
+          "The merge did not start. Nothing should have been charged if it failed here.",
+        ),
+      };
+    }
+    return await followMerge(request.jobId, view);
+  } catch (error) {
+    return { error: thrownMessage(error, "Could not merge the reaction.") };
+  }
+}

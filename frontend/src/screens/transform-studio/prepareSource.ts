@@ -1,0 +1,78 @@
+import { requestJson, type ServiceResponse } from "../../bridge/backend";
+import { raceWithTimeout, sleep } from "../../bridge/timing";
+import {
+  creditsRemainingFrom,
+  progressPercent,
+  serviceErrorMessage,
+  stageText,
+  thrownMessage,
+  type LinkPlatform,
+} from "../../wording";
+import { passCredits, type RunFailure, type RunView } from "./runView";
+
+export const PreparingLine = "Preparing the source video.";
+// The prepare request stays open while the service fetches the video; the
+// status is polled between waits of this length.
+const WaitWindowMs = 900;
+const GiveUpAfterMs = 185_000;
+const PrepareTimeoutMs = 180_000;
+const StatusTimeoutMs = 8_000;
+
+export type PrepareOutcome = { jobId: string } | RunFailure;
+
+function failed(response: ServiceResponse): boolean {
+  return response.status >= 400 || response.body.ok === false;
+}
+
+async function showStatus(prepareId: string, view: RunView): Promise<void> {
+  try {
+    const status = await requestJson(
+      "GET",
+      `/tfs/api/transform/jobs/${encodeURIComponent(prepareId)}/status`,
+      { timeoutMs: StatusTimeoutMs },
+    );
+    if (failed(status)) return;
+    view.setPercent(progressPercent(status.body.progress));
+    view.setStage(stageText(status.body.stage, PreparingLine));
+  } catch {
+    // A lost status poll changes nothing; the next one may get through.
+  }
+}
+
+/**
+ * Has the service prepare the source video at `link`, showing its progress
+ * through `view`. The caller has already checked the link and claimed the run.
+ */
+export async function prepareSource(link: string, platform: LinkPlatform, view: RunView): Promise<PrepareOutcome> {
+  try {
+    await sleep(0);
+    const prepareId = crypto.randomUUID();
+    const pending = requestJson("POST", "/tfs/api/transform/prepare", {
+      body: { videoUrl: link, platform, prepareId },
+      timeoutMs: PrepareTimeoutMs,
+    });
+    // A rejection while a status poll is in flight would otherwise count as unhandled;
+    // the next race still sees it.
+    pending.catch(() => undefined);
+
+    const startedAt = Date.now();
+    let response: ServiceResponse | undefined;
+    while (Date.now() - startedAt < GiveUpAfterMs) {
+      const race = await raceWithTimeout(pending, WaitWindowMs);
+      if (race.done) {
+        response = race.value;
+        break;
+      }
+      await showStatus(prepareId, view);
+    }
+    if (!response) return { error: "Preparing the source video took too long. Retry." };
+
+    passCredits(view, creditsRemainingFrom(response.body));
+    if (failed(response)) return { error: serviceErrorMessage(response.body, "Could not prepare that video.") };
+    const jobId = response.body.jobId;
+    if (typeof jobId !== "string" || jobId === "") return { error: "Prepare finished without a job. Retry." };
+    return { jobId };
+  } catch (error) {
+    return { error: thrownMessage(error, "Could not reach Transform Studio. Retry.") };
+  }
+}
