@@ -1,5 +1,6 @@
 #pragma once
 // The relay and session commands, called by the dispatcher after it has checked their arguments.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -22,6 +23,8 @@ struct HttpJsonArgs {
 };
 
 CommandResult http_json(ApiState& state, const HttpJsonArgs& args);
+// The relay's deadline for a timeoutMs argument: 120 s when absent, else clamped to 1 s..300 s.
+std::chrono::milliseconds relay_deadline(std::optional<std::uint64_t> timeout_ms);
 CommandResult logout(ApiState& state);
 
 }  // namespace quarn

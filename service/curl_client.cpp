@@ -1,0 +1,407 @@
+// The session client on libcurl. libcurl does not support one connection cache used from several
+// threads, so each transfer borrows an easy handle of its own from the client (each with its own
+// connections) and hands it back afterwards; the most recently returned handle is lent first, which
+// keeps sequential requests on one connection. Cookies, DNS and TLS sessions are shared by all
+// handles of a client through a share object with one lock per kind of data.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "service/http_client.h"
+#include "service/proxy_settings.h"
+
+namespace quarn {
+namespace {
+
+constexpr const char* kUserAgent = "ZOLTQuarnDesktop/1.0.3";
+constexpr long kConnectTimeoutMs = 20000;
+constexpr long kMaxRedirects = 10;
+constexpr std::size_t kMaxIdleHandles = 8;
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+// RFC 9110 token characters.
+bool valid_header_name(std::string_view name) {
+  if (name.empty()) return false;
+  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
+  return std::all_of(name.begin(), name.end(), [&](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           kSymbols.find(c) != std::string_view::npos;
+  });
+}
+
+// Visible characters, blanks and tabs, and bytes above 0x7F; never a control character.
+bool valid_header_value(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b == '\t' || (b >= 0x20 && b != 0x7F);
+  });
+}
+
+void ensure_curl_initialised() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl could not start");
+  });
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct MimeDeleter {
+  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+
+// A file part's bytes, read straight from the caller's buffer.
+struct PartReader {
+  std::string_view bytes;
+  std::size_t offset = 0;
+
+  static std::size_t read(char* buffer, std::size_t size, std::size_t count, void* self) {
+    auto& reader = *static_cast<PartReader*>(self);
+    const std::size_t n = std::min(size * count, reader.bytes.size() - reader.offset);
+    std::copy_n(reader.bytes.data() + reader.offset, n, buffer);
+    reader.offset += n;
+    return n;
+  }
+  static int seek(void* self, curl_off_t offset, int origin) {
+    auto& reader = *static_cast<PartReader*>(self);
+    if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > reader.bytes.size()) {
+      return CURL_SEEKFUNC_CANTSEEK;
+    }
+    reader.offset = static_cast<std::size_t>(offset);
+    return CURL_SEEKFUNC_OK;
+  }
+};
+
+// Follows the response heads as they arrive and hands the final one (not a redirect, not an
+// interim 1xx answer) and then the body to the sink.
+struct Transfer {
+  explicit Transfer(ResponseSink& s) : sink(s) {}
+
+  ResponseSink& sink;
+  ResponseHead head;
+  std::optional<std::uint64_t> declared_length;
+  bool encoded = false;
+  bool has_location = false;
+  bool head_received = false;
+  bool stopped = false;
+
+  void start_head(std::string_view status_line) {
+    head = ResponseHead{};
+    declared_length.reset();
+    encoded = has_location = false;
+    // "HTTP/1.1 200 OK" or "HTTP/2 200"
+    const std::size_t space = status_line.find(' ');
+    if (space == std::string_view::npos) return;
+    const std::string_view code = status_line.substr(space + 1, 3);
+    unsigned value = 0;
+    std::from_chars(code.data(), code.data() + code.size(), value);
+    head.status = static_cast<std::uint16_t>(value);
+  }
+
+  void header_line(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    const std::string_view name = line.substr(0, colon);
+    const std::string_view value = trim(line.substr(colon + 1));
+    if (iequals(name, "content-type")) {
+      head.content_type = std::string(value);
+    } else if (iequals(name, "content-length")) {
+      std::uint64_t length = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+      if (ec == std::errc() && end == value.data() + value.size()) declared_length = length;
+    } else if (iequals(name, "content-encoding")) {
+      encoded = encoded || !iequals(value, "identity");
+    } else if (iequals(name, "location")) {
+      has_location = !value.empty();
+    }
+  }
+
+  // Returns false when the sink refuses the head.
+  bool end_head() {
+    const bool interim = head.status < 200;
+    const bool redirect = head.status >= 300 && head.status < 400 && has_location;
+    if (interim || redirect) return true;
+    // A content-coded body is longer or shorter than its declared length once decoded.
+    if (!encoded) head.content_length = declared_length;
+    head_received = true;
+    stopped = !sink.on_head(head);
+    return !stopped;
+  }
+
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& t = *static_cast<Transfer*>(self);
+    const std::size_t n = size * count;
+    if (t.head_received) return n;  // trailers of a chunked body
+    const std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+      t.start_head(line);
+    } else if (line == "\r\n" || line == "\n") {
+      if (!t.end_head()) return 0;
+    } else {
+      t.header_line(line);
+    }
+    return n;
+  }
+
+  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& t = *static_cast<Transfer*>(self);
+    const std::size_t n = size * count;
+    if (!t.head_received && !t.end_head()) return 0;
+    if (!t.sink.on_data(std::string_view(data, n))) {
+      t.stopped = true;
+      return 0;
+    }
+    return n;
+  }
+};
+
+TransportFailure classify(CURLcode code, long os_errno, const Transfer& transfer) {
+  if (transfer.stopped) return TransportFailure::stopped;
+  if (code == CURLE_OPERATION_TIMEDOUT || os_errno == ETIMEDOUT) return TransportFailure::timeout;
+  switch (code) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_OUT_OF_MEMORY:
+      return TransportFailure::incomplete;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_PROXY:
+      return TransportFailure::unreachable;
+    default:
+      // Broken before the final head arrived: the service was not reached; afterwards the body
+      // could not be read.
+      return transfer.head_received ? TransportFailure::incomplete : TransportFailure::unreachable;
+  }
+}
+
+class CurlClient final : public HttpClient {
+ public:
+  CurlClient() {
+    ensure_curl_initialised();
+    share_ = curl_share_init();
+    if (share_ == nullptr) throw std::runtime_error("libcurl could not create a share handle");
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlClient::lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlClient::unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    for (curl_lock_data kind : {CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+      if (curl_share_setopt(share_, CURLSHOPT_SHARE, kind) != CURLSHE_OK) {
+        curl_share_cleanup(share_);
+        throw std::runtime_error("libcurl cannot share session data between requests");
+      }
+    }
+    // Build one handle now so that a client that cannot make handles fails here, not mid-session.
+    release(acquire());
+  }
+
+  ~CurlClient() override {
+    for (CURL* handle : idle_) curl_easy_cleanup(handle);
+    curl_share_cleanup(share_);
+  }
+
+  CurlClient(const CurlClient&) = delete;
+  CurlClient& operator=(const CurlClient&) = delete;
+
+  Exchange perform(const HttpRequest& request, ResponseSink& sink) override {
+    CURL* handle = acquire();
+    const Exchange result = run(handle, request, sink);
+    release(handle);
+    return result;
+  }
+
+ private:
+  static void lock(CURL*, curl_lock_data kind, curl_lock_access, void* self) {
+    static_cast<CurlClient*>(self)->locks_[kind].lock();
+  }
+  static void unlock(CURL*, curl_lock_data kind, void* self) {
+    static_cast<CurlClient*>(self)->locks_[kind].unlock();
+  }
+
+  CURL* acquire() {
+    {
+      std::lock_guard guard(idle_mutex_);
+      if (!idle_.empty()) {
+        CURL* handle = idle_.back();
+        idle_.pop_back();
+        return handle;
+      }
+    }
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr) throw std::runtime_error("libcurl could not create a request handle");
+    curl_easy_setopt(handle, CURLOPT_SHARE, share_);
+    return handle;
+  }
+
+  void release(CURL* handle) {
+    curl_easy_reset(handle);  // keeps the handle's connections and its share
+    std::lock_guard guard(idle_mutex_);
+    if (idle_.size() < kMaxIdleHandles) {
+      idle_.push_back(handle);
+    } else {
+      curl_easy_cleanup(handle);
+    }
+  }
+
+  Exchange run(CURL* h, const HttpRequest& request, ResponseSink& sink) {
+    Transfer transfer(sink);
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    auto add_header = [&](const std::string& line) {
+      curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+      if (next != nullptr) {
+        static_cast<void>(headers.release());
+        headers.reset(next);
+      }
+      return next != nullptr;
+    };
+    bool has_content_type = false;
+    for (const auto& [name, value] : request.headers) {
+      if (!valid_header_name(name) || !valid_header_value(value)) return {TransportFailure::incomplete, false};
+      has_content_type = has_content_type || iequals(name, "content-type");
+      // "Name;" is libcurl's way to send a header with an empty value.
+      if (!add_header(value.empty() ? name + ";" : name + ": " + value)) return {TransportFailure::incomplete, false};
+    }
+    add_header("Expect:");  // no 100-continue round trip before a body
+
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, in memory only
+    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadline.count()));
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    apply_proxy_settings(h, request.url);
+
+    std::unique_ptr<curl_mime, MimeDeleter> form;
+    PartReader file_reader;
+    const bool is_form = !request.form_fields.empty() || request.form_file.has_value();
+    if (is_form) {
+      form.reset(curl_mime_init(h));
+      for (const auto& field : request.form_fields) {
+        curl_mimepart* part = curl_mime_addpart(form.get());
+        if (curl_mime_name(part, field.name.c_str()) != CURLE_OK ||
+            curl_mime_data(part, field.text.data(), field.text.size()) != CURLE_OK) {
+          return {TransportFailure::incomplete, false};
+        }
+      }
+      if (request.form_file) {
+        const FormFile& file = *request.form_file;
+        file_reader.bytes = file.bytes;
+        curl_mimepart* part = curl_mime_addpart(form.get());
+        if (curl_mime_name(part, file.name.c_str()) != CURLE_OK ||
+            curl_mime_data_cb(part, static_cast<curl_off_t>(file.bytes.size()), &PartReader::read,
+                              &PartReader::seek, nullptr, &file_reader) != CURLE_OK ||
+            curl_mime_filename(part, file.filename.c_str()) != CURLE_OK ||
+            curl_mime_type(part, file.content_type.c_str()) != CURLE_OK) {
+          return {TransportFailure::incomplete, false};
+        }
+      }
+      curl_easy_setopt(h, CURLOPT_MIMEPOST, form.get());
+    } else if (request.body || request.method == "POST") {
+      const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view();
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+      // libcurl would label a body as a web form; a body the caller did not label goes unlabelled.
+      if (!has_content_type) add_header("Content-Type:");
+    } else if (request.method == "GET") {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD") {
+      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    }
+    if (request.method != "GET" && request.method != "POST" && request.method != "HEAD") {
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET" && (request.body || is_form)) {
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");  // a GET that carries a body
+    }
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+    const CURLcode code = curl_easy_perform(h);
+    long os_errno = 0;
+    curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
+    if (code == CURLE_OK && !transfer.head_received && !transfer.end_head()) {
+      return {TransportFailure::stopped, true};
+    }
+    if (code == CURLE_OK) return {TransportFailure::none, true};
+    return {classify(code, os_errno, transfer), transfer.head_received};
+  }
+
+  CURLSH* share_ = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks_;
+  std::mutex idle_mutex_;
+  std::vector<CURL*> idle_;
+};
+
+}  // namespace
+
+ClientHandle build_http_client() { return std::make_shared<CurlClient>(); }
+
+namespace {
+
+class BufferingSink final : public ResponseSink {
+ public:
+  explicit BufferingSink(BufferedResponse& out) : out_(out) {}
+  bool on_head(const ResponseHead& head) override {
+    out_.head = head;
+    // The declared length only sizes the buffer; it is not trusted beyond a modest amount.
+    constexpr std::uint64_t kMaxReserve = 64u << 20;
+    if (head.content_length) out_.body.reserve(static_cast<std::size_t>(std::min(*head.content_length, kMaxReserve)));
+    return true;
+  }
+  bool on_data(std::string_view piece) override {
+    out_.body.append(piece);
+    return true;
+  }
+
+ private:
+  BufferedResponse& out_;
+};
+
+}  // namespace
+
+Exchange perform_buffered(HttpClient& client, const HttpRequest& request, BufferedResponse& out) {
+  BufferingSink sink(out);
+  return client.perform(request, sink);
+}
+
+}  // namespace quarn

@@ -1,0 +1,52 @@
+# Turns the WHATWG label table and single-byte indexes into C++ tables.
+# Usage: cmake -DSOURCE_DIR=<whatwg folder> -DOUTPUT=<file.inc> -P generate_tables.cmake
+file(READ "${SOURCE_DIR}/encodings.json" doc)
+set(labels "")
+set(tables "")
+
+function(read_index name out)
+  string(TOLOWER "${name}" file_name)
+  if(file_name STREQUAL "iso-8859-8-i")
+    set(file_name "iso-8859-8")  # same index, differs only in directionality
+  endif()
+  file(STRINGS "${SOURCE_DIR}/index-${file_name}.txt" lines REGEX "^ *[0-9]+\t0x[0-9A-Fa-f]+")
+  set(points "")
+  foreach(i RANGE 127)
+    list(APPEND points "0")
+  endforeach()
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^ *([0-9]+)\t(0x[0-9A-Fa-f]+)" _ "${line}")
+    list(REMOVE_AT points ${CMAKE_MATCH_1})
+    list(INSERT points ${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+  endforeach()
+  list(JOIN points "," joined)
+  set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
+
+string(JSON group_count LENGTH "${doc}")
+math(EXPR last_group "${group_count} - 1")
+foreach(g RANGE ${last_group})
+  string(JSON heading GET "${doc}" ${g} heading)
+  string(JSON encoding_count LENGTH "${doc}" ${g} encodings)
+  math(EXPR last_encoding "${encoding_count} - 1")
+  foreach(e RANGE ${last_encoding})
+    string(JSON name GET "${doc}" ${g} encodings ${e} name)
+    string(JSON label_count LENGTH "${doc}" ${g} encodings ${e} labels)
+    math(EXPR last_label "${label_count} - 1")
+    foreach(l RANGE ${last_label})
+      string(JSON label GET "${doc}" ${g} encodings ${e} labels ${l})
+      string(APPEND labels "    {\"${label}\", \"${name}\"},\n")
+    endforeach()
+    if(heading STREQUAL "Legacy single-byte encodings")
+      read_index("${name}" points)
+      string(APPEND tables "    {\"${name}\", {${points}}},\n")
+    endif()
+  endforeach()
+endforeach()
+
+file(WRITE "${OUTPUT}.tmp"
+"// Generated from the WHATWG encoding tables; do not edit.\n"
+"inline constexpr LabelEntry kLabels[] = {\n${labels}};\n"
+"inline constexpr SingleByteIndex kSingleByteIndexes[] = {\n${tables}};\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

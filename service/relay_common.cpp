@@ -1,0 +1,50 @@
+#include "service/relay_common.h"
+
+#include "service/api_state.h"
+#include "service/encoding/text_decoder.h"
+
+namespace quarn {
+
+std::optional<std::string> check_service_path(std::string_view path) {
+  if (path.empty() || path.front() != '/' || path.starts_with("//") ||
+      path.find("..") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::string(path);
+}
+
+std::optional<ClientHandle> session_client(ApiState& state) {
+  std::optional<ClientHandle> copy;
+  if (!state.client.with([&](ClientHandle& client) { copy = client; })) return std::nullopt;
+  return copy;
+}
+
+std::string transport_error_text(TransportFailure failure) {
+  switch (failure) {
+    case TransportFailure::timeout:
+      return "ZOLT Quarn took too long to answer. Retry.";
+    case TransportFailure::unreachable:
+      return "Could not reach ZOLT Quarn. Check your connection and retry.";
+    default:
+      return "ZOLT Quarn could not complete that request. Retry.";
+  }
+}
+
+std::string decode_response_text(std::string_view bytes, const std::optional<std::string>& content_type) {
+  std::string_view encoding = "UTF-8";
+  if (content_type) {
+    if (const auto label = charset_parameter(*content_type)) {
+      if (const auto named = encoding_for_label(*label)) encoding = *named;
+    }
+  }
+  return decode_text(bytes, encoding);
+}
+
+Json service_response(std::uint16_t status, Json body) {
+  Json response = Json::object();
+  response["status"] = status;
+  response["body"] = std::move(body);
+  return response;
+}
+
+}  // namespace quarn

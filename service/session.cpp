@@ -1,0 +1,24 @@
+// Ending the session on the desktop side: a fresh client with an empty jar, and no open uploads.
+#include "files/file_commands.h"
+#include "service/api_state.h"
+#include "service/relay_common.h"
+#include "service/service_commands.h"
+
+namespace quarn {
+
+CommandResult logout(ApiState& state) {
+  // Built before the lock is taken, so that nothing inside the locked region can fail halfway.
+  // A client that cannot be built throws: the caller stops the program, as at start-up.
+  ClientHandle fresh = build_http_client();
+  ClientHandle old;
+  const bool usable = state.client.with([&](ClientHandle& client) {
+    old = std::exchange(client, std::move(fresh));
+    discard_uploads(state);  // takes the upload-store lock inside the client lock
+  });
+  if (!usable) return CommandResult::failure(kSessionLockFailed);
+  // Requests under way keep their own copies of the old handle and finish with the old cookies;
+  // the old client goes when the last of them is done (here, when there are none).
+  return CommandResult::success(nullptr);
+}
+
+}  // namespace quarn

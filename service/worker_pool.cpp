@@ -1,0 +1,68 @@
+#include "service/worker_pool.h"
+
+#include <algorithm>
+
+namespace quarn {
+
+WorkerPool::WorkerPool(std::chrono::milliseconds idle_retirement) : idle_retirement_(idle_retirement) {}
+
+WorkerPool::~WorkerPool() {
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    workers = std::move(workers_);
+  }
+  wake_.notify_all();
+  for (auto& worker : workers) worker.join();
+}
+
+void WorkerPool::post(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  join_retired_locked();
+  tasks_.push_back(std::move(task));
+  // Idle workers outnumbering queued tasks will take this one at once; otherwise add a worker.
+  if (idle_ >= tasks_.size()) {
+    wake_.notify_one();
+  } else {
+    workers_.emplace_back([this] { work(); });
+  }
+}
+
+std::size_t WorkerPool::worker_count() const {
+  std::lock_guard lock(mutex_);
+  return workers_.size() - retired_.size();
+}
+
+void WorkerPool::join_retired_locked() {
+  for (const auto id : retired_) {
+    const auto it = std::find_if(workers_.begin(), workers_.end(), [&](const std::thread& t) { return t.get_id() == id; });
+    if (it == workers_.end()) continue;
+    it->join();  // the thread has left work(); this returns at once
+    workers_.erase(it);
+  }
+  retired_.clear();
+}
+
+void WorkerPool::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    const bool woken = wake_.wait_for(lock, idle_retirement_, [&] { return stopping_ || !tasks_.empty(); });
+    --idle_;
+    if (tasks_.empty()) {
+      if (stopping_ || !woken) {
+        if (!stopping_) retired_.push_back(std::this_thread::get_id());
+        return;
+      }
+      continue;
+    }
+    auto task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    task();
+    lock.lock();
+  }
+}
+
+}  // namespace quarn
