@@ -1,0 +1,89 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fakeSession } from "../work-run/fakeSession";
+import { saveAs, serve } from "../work-run/fakeService";
+import { YouTubeDownloaderScreen } from "./YouTubeDownloaderScreen";
+
+vi.mock("../../bridge/backend", async (original) => ({
+  ...(await original<typeof import("../../bridge/backend")>()),
+  requestJson: vi.fn(),
+  saveServiceFile: vi.fn(),
+}));
+
+const linkField = () => screen.getByLabelText("YouTube link");
+const notice = () => screen.getByLabelText("I accept the legal notice for this download.");
+const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.resetAllMocks();
+});
+afterEach(() => vi.useRealTimers());
+
+describe("YouTubeDownloaderScreen", () => {
+  it("checks the link, then the notice, before sending anything", () => {
+    const sent = serve();
+    render(<YouTubeDownloaderScreen session={fakeSession(true)} />);
+    expect(screen.getByRole("heading", { name: "YouTube files save locally" })).toBeInTheDocument();
+    fireEvent.change(linkField(), { target: { value: "https://www.tiktok.com/@a/video/1" } });
+    fireEvent.keyDown(linkField(), { key: "Enter" });
+    expect(screen.getByText("Paste a YouTube or youtu.be link.")).toBeInTheDocument();
+    fireEvent.change(linkField(), { target: { value: "https://youtu.be/abc" } });
+    fireEvent.keyDown(linkField(), { key: "Enter" });
+    expect(screen.getByText("Accept the legal notice before downloading.")).toBeInTheDocument();
+    expect(sent).toHaveLength(0);
+  });
+
+  it("sends the chosen version and quality with the accepted notice and saves the result", async () => {
+    const sent = serve(
+      { status: 200, body: { ok: true, job_id: "a-1" } },
+      { status: 200, body: { status: "finished", filename: "clip.mp4" } },
+    );
+    saveAs("/home/maya/Downloads");
+    const session = fakeSession(true, { costPerVideo: 6 });
+    render(<YouTubeDownloaderScreen session={session} />);
+    expect(screen.getByText("6 credits")).toBeInTheDocument();
+    expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual([
+      "Original",
+      "Modified",
+      "720p",
+      "1080p",
+      "1440p",
+      "2160p",
+    ]);
+    fireEvent.change(linkField(), { target: { value: "https://www.youtube.com/watch?v=abc" } });
+    fireEvent.change(screen.getByLabelText("Version"), { target: { value: "modified" } });
+    fireEvent.change(screen.getByLabelText("Quality"), { target: { value: "2160" } });
+    fireEvent.click(notice());
+    fireEvent.click(screen.getByRole("button", { name: "Download" }));
+    await advance(0);
+
+    expect(sent[0].options).toEqual({
+      body: { url: "https://www.youtube.com/watch?v=abc", option: "modified", quality: "2160" },
+      headers: { "X-Accepted-Terms": "true" },
+      timeoutMs: 30000,
+    });
+    expect(screen.getByText("Saved /home/maya/Downloads/clip.mp4")).toBeInTheDocument();
+    // The tick stays for the next download.
+    expect(notice()).toBeChecked();
+    expect(session.noteBalance).toHaveBeenLastCalledWith();
+  });
+
+  it("clears the last outcome when a new download starts", async () => {
+    serve(
+      { status: 402, body: { error: "Not enough credits." } },
+      { status: 200, body: { ok: true, job_id: "a-2" } },
+      { status: 200, body: { status: "queued" } },
+    );
+    render(<YouTubeDownloaderScreen session={fakeSession(true)} />);
+    fireEvent.change(linkField(), { target: { value: "youtube.com/watch?v=x" } });
+    fireEvent.click(notice());
+    fireEvent.keyDown(linkField(), { key: "Enter" });
+    await advance(0);
+    expect(screen.getByText("Not enough credits.")).toHaveClass("error");
+    fireEvent.keyDown(linkField(), { key: "Enter" });
+    await advance(0);
+    expect(screen.queryByText("Not enough credits.")).toBeNull();
+    expect(screen.getByRole("heading", { name: "Saving the YouTube video" })).toBeInTheDocument();
+    expect(screen.getByRole("status")).toHaveTextContent("Waiting in the queue. 1s");
+  });
+});
