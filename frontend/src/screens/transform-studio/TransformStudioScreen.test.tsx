@@ -1,0 +1,248 @@
+import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { AppSession } from "../../app/session";
+import { TransformStudioScreen } from "./TransformStudioScreen";
+import { installBridge, removeBridge, response, type BridgeHandler } from "./testing/fakeBridge";
+import { FakeMediaStream, FakeRecorder, installMedia, removeMedia, type FakeDevices } from "./testing/fakeMedia";
+
+const NoCamera = "No camera found on this computer. Choose a reaction video instead.";
+const AllowAccess = "Allow the camera and microphone, then try again.";
+const withCamera = ["audioinput", "videoinput", "audiooutput"];
+
+function session(accountVerified = true): AppSession {
+  return {
+    user: {
+      id: "u1",
+      username: "demo",
+      email: "demo@example.com",
+      name: "Demo",
+      role: "user",
+      credits: 10,
+      plan: "Starter",
+      status: "active",
+      emailVerified: true,
+      accountVerified,
+      whatsappVerified: false,
+    },
+    purchases: [],
+    refresh: vi.fn(async () => undefined),
+    noteBalance: vi.fn(),
+  };
+}
+
+/** A stand-in backend whose prepare answers with `jobIds` in turn and whose merge finishes at once. */
+function studioBackend(jobIds: unknown[]): BridgeHandler {
+  return (command, args) => {
+    if (command === "studio_upload_begin") return "up-1";
+    if (command === "studio_upload_chunk") return null;
+    if (command === "studio_merge") return response(202, { ok: true });
+    if (command === "save_download") return { path: `/home/demo/Downloads/${String(args.filename)}` };
+    if (args.path === "/tfs/api/transform/prepare") return response(200, { ok: true, jobId: jobIds.shift() });
+    return response(200, { status: "merged", filename: "reaction merge.mp4" });
+  };
+}
+
+function devicesWith(changes: Partial<FakeDevices>): FakeDevices {
+  return { kinds: withCamera, open: async () => new FakeMediaStream(), ...changes };
+}
+
+/** Renders the screen; `devices` stays live, so a test may change it afterwards. */
+function setup(devices: FakeDevices = devicesWith({}), verified = true) {
+  const urls = installMedia(devices);
+  const user = userEvent.setup();
+  const studioSession = session(verified);
+  const view = render(<TransformStudioScreen session={studioSession} />);
+  return { user, urls, session: studioSession, ...view };
+}
+
+const button = (name: string | RegExp) => screen.getByRole("button", { name });
+const fileField = () => screen.getByLabelText("Or choose a reaction video");
+
+async function openCamera(user: ReturnType<typeof userEvent.setup>) {
+  await user.click(button("Open camera and mic"));
+  await screen.findByRole("button", { name: "Camera on" });
+}
+
+async function prepare(user: ReturnType<typeof userEvent.setup>, link = "https://youtu.be/abc123") {
+  await user.clear(screen.getByLabelText("Source video"));
+  await user.type(screen.getByLabelText("Source video"), link);
+  await user.click(button("Prepare source"));
+  await waitFor(() => expect(button("Prepare source")).toBeEnabled());
+}
+
+afterEach(() => {
+  cleanup();
+  removeMedia();
+  removeBridge();
+});
+
+describe("TransformStudioScreen camera", () => {
+  it("shows the camera button off for good when the computer lists no camera", async () => {
+    setup(devicesWith({ kinds: ["audioinput"] }));
+    expect(await screen.findByRole("button", { name: "No camera on this computer" })).toBeDisabled();
+    expect(screen.queryByText(NoCamera)).toBeNull();
+    expect(fileField()).toBeEnabled();
+  });
+
+  it.each([
+    ["a refused permission", new DOMException("denied", "NotAllowedError"), withCamera, AllowAccess, false],
+    ["a missing camera", new DOMException("none", "NotFoundError"), withCamera, NoCamera, true],
+    ["another failure with no camera listed", new DOMException("busy", "AbortError"), ["audioinput"], NoCamera, true],
+    ["another failure with a camera listed", new DOMException("busy", "NotReadableError"), withCamera, AllowAccess, false],
+    ["a failure that is no media error", new TypeError("odd"), withCamera, AllowAccess, false],
+  ])("explains %s", async (_case, failure, kindsAfter, sentence, gone) => {
+    const devices: FakeDevices = { kinds: withCamera, open: () => Promise.reject(failure) };
+    const { user } = setup(devices);
+    devices.open = () => {
+      devices.kinds = kindsAfter;
+      return Promise.reject(failure);
+    };
+    await user.click(button("Open camera and mic"));
+    expect(await screen.findByText(sentence)).toBeInTheDocument();
+    if (gone) expect(button("No camera on this computer")).toBeDisabled();
+    else expect(button("Open camera and mic")).toBeEnabled();
+  });
+
+  it("counts a device list that cannot be read after a failure as no camera", async () => {
+    const devices: FakeDevices = { kinds: withCamera, open: () => Promise.reject(new DOMException("x", "AbortError")) };
+    const { user } = setup(devices);
+    await screen.findByRole("button", { name: "Open camera and mic" });
+    devices.listingFails = true;
+    await user.click(button("Open camera and mic"));
+    expect(await screen.findByText(NoCamera)).toBeInTheDocument();
+  });
+
+  it("stops the camera and a running recording when the screen goes away", async () => {
+    const stream = new FakeMediaStream();
+    const { user, unmount } = setup(devicesWith({ open: async () => stream }));
+    await openCamera(user);
+    await user.click(button("Record reaction"));
+    const recorder = FakeRecorder.made[0];
+    const stopped = vi.spyOn(recorder, "stop");
+    unmount();
+    expect(stream.tracks.every((track) => track.stopped)).toBe(true);
+    expect(stopped).toHaveBeenCalled();
+  });
+});
+
+describe("TransformStudioScreen recording and picking", () => {
+  it("records with the preferred WebM type and offers the take for preview", async () => {
+    const { user, urls } = setup();
+    await openCamera(user);
+    await user.click(button("Record reaction"));
+    expect(button("Recording…")).toBeDisabled();
+    expect(screen.getByRole("status")).toHaveTextContent(/Recording the reaction\. \d+s/);
+    expect(screen.getByRole("status")).toHaveTextContent("In progress");
+    expect(FakeRecorder.made[0].options).toEqual({ mimeType: "video/webm;codecs=vp9,opus" });
+
+    await user.click(button("Stop"));
+    expect(screen.getByText("Reaction recorded. Merge when it looks right.")).toBeInTheDocument();
+    const recorded = urls.createObjectURL.mock.calls[0][0];
+    expect(recorded.type).toBe("video/webm;codecs=vp9,opus");
+    expect(screen.getByLabelText("Reaction preview")).toHaveAttribute("src", "blob:preview-1");
+    expect(button("Camera on")).toBeDisabled();
+    expect(button("Record reaction")).toBeEnabled();
+  });
+
+  it("lets a recorder without WebM use its own default and takes the type it reports", async () => {
+    const { user, urls } = setup();
+    FakeRecorder.supported = ["video/mp4"];
+    FakeRecorder.reportedType = "video/mp4";
+    await openCamera(user);
+    await user.click(button("Record reaction"));
+    expect(FakeRecorder.made[0].options).toBeUndefined();
+    await user.click(button("Stop"));
+    expect((urls.createObjectURL.mock.calls[0][0]).type).toBe("video/mp4");
+  });
+
+  it("never offers an empty recording for a merge, and the file picker stays open", async () => {
+    installBridge(studioBackend(["job-1"]));
+    const { user, urls } = setup();
+    await prepare(user);
+    await openCamera(user);
+    FakeRecorder.output = [];
+    await user.click(button("Record reaction"));
+    await user.click(button("Stop"));
+    expect(screen.getByText("The recording came out empty on this computer. Choose a reaction video instead.")).toBeInTheDocument();
+    expect(urls.createObjectURL).not.toHaveBeenCalled();
+    expect(button("Merge and save")).toBeDisabled();
+    expect(fileField()).toBeEnabled();
+  });
+
+  it("replaces a recording with a chosen file and revokes the old preview", async () => {
+    const { user, urls } = setup();
+    await openCamera(user);
+    await user.click(button("Record reaction"));
+    await user.click(button("Stop"));
+    await user.upload(fileField(), new File(["clip"], "clip.MP4", { type: "video/mp4" }));
+    expect(urls.revokeObjectURL).toHaveBeenCalledWith("blob:preview-1");
+    expect(screen.getByLabelText("Reaction preview")).toHaveAttribute("src", "blob:preview-2");
+    expect(screen.getByText("Reaction video ready. Merge when it looks right.")).toBeInTheDocument();
+  });
+});
+
+describe("TransformStudioScreen preparation and merge", () => {
+  it("refuses a link that is neither TikTok nor YouTube without sending anything", async () => {
+    const calls = installBridge(studioBackend([]));
+    const { user } = setup();
+    await prepare(user, "https://vimeo.com/123");
+    expect(screen.getByText("Paste a TikTok or YouTube link to use as the source video.")).toBeInTheDocument();
+    expect(calls).toHaveLength(0);
+  });
+
+  it("shows the prepared job in the Ready pill and keeps it when a later preparation brings no job", async () => {
+    const calls = installBridge(studioBackend(["abcdef123456", undefined]));
+    const { user } = setup();
+    await prepare(user, "  https://youtu.be/abc123  ");
+    expect(calls[0].args.body).toMatchObject({ videoUrl: "https://youtu.be/abc123", platform: "youtube" });
+    expect(screen.getByText("Ready abcdef12")).toBeInTheDocument();
+    expect(screen.getByText("The source video is ready. Record the reaction.")).toBeInTheDocument();
+
+    await prepare(user);
+    expect(screen.getByText("Prepare finished without a job. Retry.")).toBeInTheDocument();
+    expect(screen.getByText("Ready abcdef12")).toBeInTheDocument();
+    expect(screen.queryByText("The source video is ready. Record the reaction.")).toBeNull();
+  });
+
+  it("merges a chosen file with the trimmed commentary and shows where the file went", async () => {
+    const calls = installBridge(studioBackend(["job-77"]));
+    const { user, session: studioSession } = setup();
+    await prepare(user);
+    await user.upload(fileField(), new File(["clip"], "clip.MP4", { type: "video/mp4" }));
+    await user.selectOptions(screen.getByLabelText("Layout"), "Picture in picture");
+    await user.type(screen.getByLabelText("Commentary, optional"), "   ");
+    await user.click(button("Merge and save"));
+
+    const saved = await screen.findByText(
+      "Saved on this computer. File: /home/demo/Downloads/reactionmerge.mp4",
+    );
+    expect(saved).toHaveClass("banner", "ok");
+    expect(calls.find((call) => call.command === "studio_merge")!.args).toMatchObject({
+      jobId: "job-77",
+      layout: "pip",
+      commentary: "",
+      webcamName: "reaction.mp4",
+    });
+    expect(button("Merge and save")).toBeEnabled();
+    // Every run ends by re-reading the balance from the service.
+    expect(studioSession.noteBalance).toHaveBeenLastCalledWith();
+  });
+
+  it("keeps the prepare and merge buttons off for an unverified account", async () => {
+    setup(devicesWith({}), false);
+    expect(screen.getByText(/Verify the email or WhatsApp number/)).toBeInTheDocument();
+    expect(button("Prepare source")).toBeDisabled();
+    expect(button("Merge and save")).toBeDisabled();
+  });
+
+  it("stops the commentary at 500 characters", async () => {
+    const { user } = setup();
+    const field = screen.getByLabelText("Commentary, optional");
+    await act(async () => {
+      await user.click(field);
+      await user.paste("x".repeat(600));
+    });
+    expect((field as HTMLTextAreaElement).value).toHaveLength(500);
+  });
+});
