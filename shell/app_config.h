@@ -1,0 +1,22 @@
+#pragma once
+// The program's fixed settings, decided at build time.
+#include <string_view>
+
+namespace quarn::shell {
+
+inline constexpr std::string_view kProductName = "ZOLT Quarn";
+inline constexpr std::string_view kVersion = QUARN_VERSION;
+inline constexpr const char* kAppId = QUARN_APP_ID;
+inline constexpr std::string_view kServiceOrigin = QUARN_SERVICE_ORIGIN;
+
+// The program's own origin: the embedded files and the chunk endpoint live here.
+inline constexpr const char* kAppScheme = "zolt-quarn";
+inline constexpr std::string_view kAppOrigin = "zolt-quarn://app";
+inline constexpr const char* kStartPage = "zolt-quarn://app/";
+
+inline constexpr int kDefaultWidth = 1180;
+inline constexpr int kDefaultHeight = 780;
+inline constexpr int kMinWidth = 960;
+inline constexpr int kMinHeight = 640;
+
+}  // namespace quarn::shell

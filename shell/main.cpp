@@ -1,0 +1,83 @@
+// ZOLT Quarn: one window holding a web view that shows the embedded front end.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "service/backend.h"
+#include "shell/app_config.h"
+#include "shell/asset_lookup.h"
+#include "shell/main_window.h"
+#include "shell/run_status.h"
+
+namespace {
+
+using namespace quarn::shell;
+
+struct Program {
+  gboolean version = FALSE;
+  WindowOptions window;
+  std::unique_ptr<quarn::Backend> backend;
+  std::unique_ptr<MainWindow> main_window;
+};
+
+gint on_local_options(GApplication*, GVariantDict*, gpointer data) {
+  auto* program = static_cast<Program*>(data);
+  if (program->version) {
+    std::printf("%s %s\n", kProductName.data(), kVersion.data());
+    return 0;
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr,
+                 "ZOLT Quarn needs a graphical desktop: no display could be opened (is DISPLAY or WAYLAND_DISPLAY "
+                 "set?).\nerror while running ZOLT Quarn: cannot open display\n");
+    return 1;
+  }
+  return -1;
+}
+
+void on_activate(GtkApplication* app, gpointer data) {
+  auto* program = static_cast<Program*>(data);
+  if (program->main_window) return;
+  try {
+    program->backend = std::make_unique<quarn::Backend>(std::string(kServiceOrigin));
+  } catch (const std::exception& e) {
+    stop_run(std::string("http client: ") + e.what());
+    return;
+  }
+  program->main_window = std::make_unique<MainWindow>(app, *program->backend, program->window);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The configuration is compiled in; a build without its page cannot run.
+  if (!find_asset(kEmbeddedFileTable, "/index.html")) {
+    std::fprintf(stderr, "ZOLT Quarn was built without its page (/index.html).\n");
+    return 101;
+  }
+  // The application id names the program to the desktop: WM_CLASS, the .desktop file, the icon.
+  g_set_prgname(kAppId);
+  gdk_set_program_class(kAppId);
+  g_set_application_name("ZOLT Quarn");
+
+  Program program;
+  GtkApplication* app = gtk_application_new(kAppId, G_APPLICATION_NON_UNIQUE);
+  const GOptionEntry options[] = {
+      {"version", 0, 0, G_OPTION_ARG_NONE, &program.version, "Print the version and exit", nullptr},
+      {"automation", 0, 0, G_OPTION_ARG_NONE, &program.window.automation,
+       "Let a WebDriver session (WebKitWebDriver) drive the window", nullptr},
+      {"test-mock-capture", 0, 0, G_OPTION_ARG_NONE, &program.window.mock_capture,
+       "For automated tests only: offer a fake camera and microphone", nullptr},
+      {},
+  };
+  g_application_add_main_option_entries(G_APPLICATION(app), options);
+  g_signal_connect(app, "handle-local-options", G_CALLBACK(on_local_options), &program);
+  g_signal_connect(app, "activate", G_CALLBACK(on_activate), &program);
+  const int status = g_application_run(G_APPLICATION(app), argc, argv);
+  g_object_unref(app);
+  program.main_window.reset();
+  return status != 0 ? status : run_status();
+}

@@ -1,0 +1,20 @@
+#include "shell/main_thread.h"
+
+#include <glib.h>
+
+#include <utility>
+
+namespace quarn::shell {
+
+void on_main_thread(std::function<void()> task) {
+  auto* owned = new std::function<void()>(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+}  // namespace quarn::shell

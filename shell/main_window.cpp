@@ -1,0 +1,158 @@
+#include "shell/main_window.h"
+
+#include <optional>
+#include <string>
+
+#include "shell/app_config.h"
+#include "shell/asset_lookup.h"
+#include "shell/content_policy.h"
+#include "shell/permission_prompt.h"
+#include "shell/run_status.h"
+#include "shell/url_rules.h"
+
+namespace quarn::shell {
+
+namespace {
+
+// The logo mark from the embedded files, rendered at the window manager's icon sizes.
+void set_window_icon(GtkWindow* window) {
+  const EmbeddedFile* logo = find_asset(kEmbeddedFileTable, "/zolt-logo-mark.svg");
+  if (!logo || std::string_view(logo->path) != "/zolt-logo-mark.svg") return;
+  const std::optional<std::string> svg = decompress_asset(*logo);
+  if (!svg) return;
+  GList* icons = nullptr;
+  for (int size : {16, 32, 48, 128}) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
+    if (!loader) return;
+    gdk_pixbuf_loader_set_size(loader, size, size);
+    const bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg->data()), svg->size(), nullptr) &&
+                    gdk_pixbuf_loader_close(loader, nullptr);
+    if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
+      icons = g_list_append(icons, g_object_ref(pixbuf));
+    }
+    g_object_unref(loader);
+  }
+  if (icons) {
+    gtk_window_set_default_icon_list(icons);
+    gtk_window_set_icon_list(window, icons);
+  }
+  g_list_free_full(icons, g_object_unref);
+}
+
+WebKitWebContext* make_context(bool automation) {
+  char* data_dir = g_build_filename(g_get_user_data_dir(), "zolt-quarn", "webview", nullptr);
+  char* cache_dir = g_build_filename(g_get_user_cache_dir(), "zolt-quarn", "webview", nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                   "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  // Everything the page loads is compiled in: caching it again only costs memory and start-up time.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_set_automation_allowed(context, automation);
+  return context;
+}
+
+WebKitSettings* make_settings(const WindowOptions& options) {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_mock_capture_devices(settings, options.mock_capture);
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  return settings;
+}
+
+void hand_view_to_automation(WebKitWebContext* context, WebKitWebView* view) {
+  g_signal_connect(context, "automation-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+                     WebKitApplicationInfo* info = webkit_application_info_new();
+                     webkit_application_info_set_name(info, "ZOLT Quarn");
+                     webkit_automation_session_set_application_info(session, info);
+                     webkit_application_info_unref(info);
+                     g_signal_connect(session, "create-web-view",
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer view) { return view; }), view);
+                   }),
+                   view);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOptions& options)
+    : bridge_(backend, opener_),
+      scheme_(bridge_, content_security_policy(kServiceOrigin, kAppOrigin)) {
+  WebKitWebContext* context = make_context(options.automation);
+  scheme_.register_on(context);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitSettings* settings = make_settings(options);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                       "settings", settings, "is-controlled-by-automation", options.automation,
+                                       nullptr));
+  g_object_unref(settings);
+  bridge_.attach(view_, content);
+  g_object_unref(content);
+  if (options.automation) hand_view_to_automation(context, view_);
+
+  window_ = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_title(window_, "ZOLT Quarn");
+  gtk_window_set_role(window_, "main");
+  gtk_window_set_default_size(window_, kDefaultWidth, kDefaultHeight);
+  GdkGeometry limits{};
+  limits.min_width = kMinWidth;
+  limits.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  set_window_icon(window_);
+  ask_user_for_media(view_, window_);
+
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  // A WebDriver session that ends closes the view; the window goes with it.
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  webkit_web_view_load_uri(view_, kStartPage);
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+  g_object_unref(context);
+}
+
+// The view only ever shows the program's own pages. A link the user follows to the outside goes to
+// the system's handler instead; anything else that would leave is dropped.
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri && is_app_uri(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (webkit_navigation_action_is_user_gesture(action)) static_cast<MainWindow*>(self)->opener_.open_quietly(uri);
+  return TRUE;
+}
+
+// Never a second web view: a new-window request to the outside goes to the system's handler.
+GtkWidget* MainWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  static_cast<MainWindow*>(self)->opener_.open_quietly(uri);
+  return nullptr;
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<MainWindow*>(self)->loaded_ = true;
+}
+
+// A web process that never showed the page means the web view runtime cannot run here; one that
+// goes away later is replaced by reloading the page.
+void MainWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                           gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (window->loaded_ && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    webkit_web_view_reload(view);
+    return;
+  }
+  if (!window->loaded_) fail_run("the web view runtime (WebKitGTK 4.1) could not start its web process.");
+}
+
+}  // namespace quarn::shell

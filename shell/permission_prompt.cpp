@@ -1,0 +1,58 @@
+#include "shell/permission_prompt.h"
+
+#include "shell/url_rules.h"
+
+namespace quarn::shell {
+
+namespace {
+
+const char* device_words(WebKitUserMediaPermissionRequest* request) {
+  const bool audio = webkit_user_media_permission_is_for_audio_device(request);
+  const bool video = webkit_user_media_permission_is_for_video_device(request);
+  if (audio && video) return "your camera and microphone";
+  return video ? "your camera" : "your microphone";
+}
+
+void show_dialog(GtkWindow* parent, WebKitPermissionRequest* request) {
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Allow ZOLT Quarn to use %s?",
+                                             device_words(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)));
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "Transform Studio records your reaction on this computer.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Camera and microphone");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+  g_signal_connect_data(
+      dialog, "response",
+      G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer request) {
+        if (response == GTK_RESPONSE_ACCEPT) {
+          webkit_permission_request_allow(WEBKIT_PERMISSION_REQUEST(request));
+        } else {
+          webkit_permission_request_deny(WEBKIT_PERMISSION_REQUEST(request));
+        }
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+      }),
+      g_object_ref(request), [](gpointer request, GClosure*) { g_object_unref(request); }, GConnectFlags(0));
+  gtk_widget_show(dialog);
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer parent) {
+  const char* uri = webkit_web_view_get_uri(view);
+  const bool own_page = uri && is_app_uri(uri);
+  if (own_page && WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    show_dialog(GTK_WINDOW(parent), request);
+  } else if (own_page && WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_allow(request);  // device names only, for the page's camera picker
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void ask_user_for_media(WebKitWebView* view, GtkWindow* parent) {
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), parent);
+}
+
+}  // namespace quarn::shell

@@ -1,0 +1,84 @@
+// window.__ZOLT_QUARN__ — the desktop program's command bridge, injected at document start into the
+// program's own pages only. The front end detects the program by this object's presence and calls
+//
+//   window.__ZOLT_QUARN__.invoke(command, args)   // -> Promise
+//
+// which resolves to the command's JSON success value and rejects with a plain string: the command's
+// own sentence, or the program's description of arguments that do not fit. Commands:
+//   http_json, save_download, studio_upload_begin, studio_upload_chunk, studio_merge, logout
+//   open_url     {url, with?}  opens an http, https, mailto or tel address with the system's default
+//                              handler, or with `with` (the desktop-file id of an installed application)
+//   reveal_item  {path}        shows a file (an absolute path) in its folder
+//
+// Calls travel as one JSON text each way. A `studio_upload_chunk` whose `chunk` is an array of byte
+// values is sent as raw bytes in a POST to the program's own origin instead: converting a 32 KiB
+// array through the message channel is dozens of times slower.
+(() => {
+  'use strict';
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quarn;
+  if (!channel || window.__ZOLT_QUARN__) return;
+
+  // Captured now, before any page script could replace them.
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const post = channel.postMessage.bind(channel);
+  const fetchBytes = window.fetch.bind(window);
+  const isArray = Array.isArray;
+  const isInteger = Number.isInteger;
+  const isView = ArrayBuffer.isView;
+  const arrayFrom = Array.from;
+  const encode = encodeURIComponent;
+  const ByteArray = Uint8Array;
+  const Buffer = ArrayBuffer;
+  const reject = (reason) => Promise.reject(reason);
+
+  const settle = (text) => {
+    const reply = parse(text);
+    if (reply.ok) return reply.value;
+    throw reply.error;
+  };
+  const plainReason = (error) => String((error && error.message) || error);
+
+  // The chunk as bytes when the call is exactly {id: text, chunk: [0..255, …]}; null otherwise, and
+  // the call then takes the ordinary path so the backend describes what is wrong.
+  const chunkBytes = (args) => {
+    if (!args || typeof args.id !== 'string' || !isArray(args.chunk)) return null;
+    const chunk = args.chunk;
+    for (let i = 0; i < chunk.length; i++) {
+      const value = chunk[i];
+      if (!isInteger(value) || value < 0 || value > 255) return null;
+    }
+    return new ByteArray(chunk);
+  };
+
+  const sendChunk = (id, bytes) =>
+    fetchBytes('/__bridge/chunk?id=' + encode(id), { method: 'POST', body: bytes }).then(
+      (response) => response.text().then(settle),
+      () => reject('The recording could not be handed to ZOLT Quarn.'),
+    );
+
+  const invoke = (command, args) => {
+    if (args === undefined) args = {};
+    // Raw bytes are not an argument object: send them as an array so the backend names the fault.
+    if (args instanceof Buffer) args = arrayFrom(new ByteArray(args));
+    else if (isView(args)) args = arrayFrom(new ByteArray(args.buffer, args.byteOffset, args.byteLength));
+    if (command === 'studio_upload_chunk') {
+      const bytes = chunkBytes(args);
+      if (bytes) return sendChunk(args.id, bytes);
+    }
+    let text;
+    try {
+      text = stringify({ command: String(command), args });
+    } catch (error) {
+      return reject('The arguments cannot be sent to ZOLT Quarn: ' + plainReason(error) + '.');
+    }
+    return post(text).then(settle, (error) => reject(plainReason(error)));
+  };
+
+  Object.defineProperty(window, '__ZOLT_QUARN__', {
+    value: Object.freeze({ invoke }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();

@@ -1,0 +1,20 @@
+#pragma once
+// Hands addresses and saved files to the desktop: the system's default handler opens a link, the
+// file manager shows a file. Nothing here goes through a shell.
+#include "shell/command_bridge.h"
+
+namespace quarn::shell {
+
+class UrlOpener {
+ public:
+  // {url, with?}: http, https, mailto and tel only; `with` is the desktop-file id of an application.
+  void open(const Json& args, ReplySink sink);
+  // {path}: an absolute path to an existing file or folder.
+  void reveal(const Json& args, ReplySink sink);
+
+  // For addresses that come from the web view itself (a new-window request): opened when allowed,
+  // ignored otherwise.
+  void open_quietly(const char* uri);
+};
+
+}  // namespace quarn::shell

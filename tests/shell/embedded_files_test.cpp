@@ -1,0 +1,56 @@
+// The program's own table, generated from the front end's build output, against the files on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "shell/asset_lookup.h"
+
+namespace fs = std::filesystem;
+
+namespace quarn::shell {
+namespace {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(EmbeddedFiles, HoldEveryBuiltFileUnchanged) {
+  const fs::path dist = QUARN_FRONTEND_DIST;
+  std::set<std::string> on_disk;
+  for (const auto& entry : fs::recursive_directory_iterator(dist)) {
+    if (entry.is_regular_file()) on_disk.insert("/" + fs::relative(entry.path(), dist).generic_string());
+  }
+  std::set<std::string> embedded;
+  for (const auto& file : kEmbeddedFileTable) {
+    embedded.insert(file.path);
+    EXPECT_LT(file.packed_size, file.size + 16) << file.path;
+    EXPECT_EQ(decompress_asset(file), read_file(dist / std::string(file.path).substr(1))) << file.path;
+  }
+  EXPECT_EQ(embedded, on_disk);
+}
+
+TEST(EmbeddedFiles, ThePageAndItsParts) {
+  const auto page = decompress_asset(*find_asset(kEmbeddedFileTable, "/index.html"));
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->find("<title>ZOLT Quarn</title>"), std::string::npos);
+  EXPECT_NE(page->find("/zolt-logo-mark.svg"), std::string::npos);
+  EXPECT_STREQ(find_asset(kEmbeddedFileTable, "/zolt-logo-mark.svg")->path, "/zolt-logo-mark.svg");
+  // The page loads one module script and one style sheet from /assets/, and each of them is embedded.
+  int scripts = 0, styles = 0;
+  for (const auto& file : kEmbeddedFileTable) {
+    const std::string path = file.path;
+    if (!path.starts_with("/assets/") || page->find("\"" + path + "\"") == std::string::npos) continue;
+    scripts += path.ends_with(".js");
+    styles += path.ends_with(".css");
+  }
+  EXPECT_EQ(scripts, 1);
+  EXPECT_EQ(styles, 1);
+}
+
+}  // namespace
+}  // namespace quarn::shell
