@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <future>
+#include <latch>
+#include <set>
+#include <thread>
+
+#include "file_test_support.h"
+#include "files/file_commands.h"
+#include "loopback_server.h"
+#include "scoped_env.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedEnv;
+
+constexpr const char* kNotReady = "The file is not ready yet. Retry.";
+constexpr const char* kTooLarge = "That file is larger than this desktop app will save.";
+
+class SaveDownload : public ::testing::Test {
+ protected:
+  ScopedEnv env;
+  testing::LoopbackServer server;
+  ApiState state;
+
+  // Call once the test's handlers are registered.
+  void start() {
+    server.start();
+    test::connect(state, server.origin());
+  }
+
+  CommandResult save(const std::string& path, const std::string& name) { return save_download(state, path, name); }
+
+  // Saves and expects success; returns the saved file's path.
+  fs::path saved(const std::string& path, const std::string& name) {
+    const auto result = save(path, name);
+    EXPECT_TRUE(result.ok) << result.error;
+    return result.ok ? fs::path(result.value["path"].get<std::string>()) : fs::path();
+  }
+};
+
+struct RefusalCase {
+  int status;
+  std::string content_type;
+  std::string body;
+  std::string sentence;
+};
+
+TEST_F(SaveDownload, RefusalsGiveTheServiceSentenceOrTheFallback) {
+  const std::vector<RefusalCase> cases = {
+      {200, "application/json", R"({"ok":true,"status":"processing"})", kNotReady},
+      {404, "application/json", R"({"error":{"message":"That job is gone."}})", "That job is gone."},
+      {404, "application/json", R"({"error":"No such file."})", "No such file."},
+      {404, "application/json", R"({"error":{"code":7}})", kNotReady},
+      {404, "application/json", R"({"error":{"message":42},"message":"x"})", kNotReady},
+      {500, "text/html", "<html><body>Bad gateway</body></html>", kNotReady},
+      {200, "text/plain", R"({"error":"Plain text refusal."})", "Plain text refusal."},
+      {200, "application/problem+json; charset=iso-8859-1", "{\"error\":\"Caf\xE9 closed.\"}", "Caf\xC3\xA9 closed."},
+      {302, "video/mp4", "", kNotReady},
+      {300, "video/mp4", "not a file", kNotReady},
+      {403, "video/mp4", R"({"error":"Forbidden here."})", "Forbidden here."},
+  };
+  server.http().Get(R"(/refuse/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+    const auto& c = cases.at(std::stoul(req.matches[1]));
+    res.status = c.status;
+    res.set_content(c.body, c.content_type);
+  });
+  start();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(save("/refuse/" + std::to_string(i), "clip.mp4").error, cases[i].sentence) << "case " << i;
+  }
+  EXPECT_FALSE(fs::exists(env.downloads()));
+}
+
+struct SavedCase {
+  std::string status_line;
+  std::optional<std::string> content_type;
+  std::string body;
+};
+
+TEST_F(SaveDownload, FileAnswersAreSavedAsSent) {
+  const std::vector<SavedCase> cases = {
+      {"200 OK", "video/mp4", "mp4 bytes"},
+      {"200 OK", "application/octet-stream", std::string("\0\1\2\xff", 4)},
+      {"200 OK", std::nullopt, "no type at all"},
+      {"200 OK", std::nullopt, ""},
+      {"206 Partial Content", "video/mp4", "partial content"},
+      {"200 OK", "TEXT/html", "the text test is case-sensitive"},
+      {"200 OK", "application/JSON", "so is the json test"},
+      {"200 OK", "text/plain\x01", R"({"error":"a type with a control character counts as absent"})"},
+      {"200 OK", "text/caf\xC3\xA9", R"({"error":"so does one with a byte above ASCII"})"},
+  };
+  test::RawHttpServer raw([&](const std::string& path) {
+    const auto& c = cases.at(std::stoul(path.substr(path.rfind('/') + 1)));
+    std::string response = "HTTP/1.1 " + c.status_line + "\r\nConnection: close\r\n";
+    if (c.content_type) response += "Content-Type: " + *c.content_type + "\r\n";
+    return response + "Content-Length: " + std::to_string(c.body.size()) + "\r\n\r\n" + c.body;
+  });
+  test::connect(state, raw.origin());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = "file" + std::to_string(i) + ".mp4";
+    const fs::path path = saved("/file/" + std::to_string(i), name);
+    EXPECT_EQ(path, env.downloads() / name);
+    EXPECT_EQ(test::read_file(path), cases[i].body) << "case " << i;
+  }
+  EXPECT_EQ(test::files_in(env.downloads()).size(), cases.size());  // no temporary file left
+}
+
+TEST_F(SaveDownload, SendsTheSessionHeadersOnly) {
+  server.http().Get("/h", [&](const httplib::Request&, httplib::Response& res) { res.set_content("x", "video/mp4"); });
+  start();
+  saved("/h", "h.mp4");
+  const auto request = server.last_request();
+  EXPECT_EQ(request.header_values("Origin"), std::vector<std::string>{server.origin()});
+  EXPECT_EQ(request.header_values("Referer"), std::vector<std::string>{server.origin() + "/"});
+  EXPECT_EQ(request.header_values("Accept"), std::vector<std::string>{"*/*"});
+}
+
+TEST_F(SaveDownload, RefusedPathSendsNothingAndTouchesNothing) {
+  start();
+  for (const char* path : {"", "api/x", "//host/x", "/a/../b", "/x?name=a..b"}) {
+    EXPECT_EQ(save(path, "clip.mp4").error, "That request path is not allowed.") << path;
+  }
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(fs::exists(env.downloads()));
+}
+
+TEST_F(SaveDownload, CleansAndNumbersTheName) {
+  server.http().Get("/v", [](const httplib::Request&, httplib::Response& res) { res.set_content("v", "video/mp4"); });
+  start();
+  EXPECT_EQ(saved("/v", "..\\..\\evil.mp4"), env.downloads() / "evil.mp4");
+  EXPECT_EQ(saved("/v", "My clip (final).mp4"), env.downloads() / "My-clip--final-.mp4");
+  EXPECT_EQ(saved("/v", ""), env.downloads() / "video.mp4");
+  EXPECT_EQ(saved("/v", "clip.mp4"), env.downloads() / "clip.mp4");
+  EXPECT_EQ(saved("/v", "clip.mp4"), env.downloads() / "clip-2.mp4");
+  EXPECT_EQ(saved("/v", "clip.mp4"), env.downloads() / "clip-3.mp4");
+  EXPECT_EQ(test::files_in(env.root).size(), 6u);  // nothing anywhere else
+}
+
+// A server answer that stops halfway until the test lets it go on.
+class HeldAnswer {
+ public:
+  explicit HeldAnswer(httplib::Server& http, std::string first = "first half ", std::string rest = "second half")
+      : first_(std::move(first)), rest_(std::move(rest)) {
+    http.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("video/mp4", [this](std::size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) {
+          sink.write(first_.data(), first_.size());
+          sent_first_.count_down();
+          return true;
+        }
+        release_.wait();
+        if (!rest_.empty()) sink.write(rest_.data(), rest_.size());
+        sink.done();
+        return true;
+      });
+    });
+  }
+  void wait_for_first_half() { sent_first_.wait(); }
+  void release() { release_.count_down(); }
+
+ private:
+  std::string first_, rest_;
+  std::latch sent_first_{1};
+  std::latch release_{1};
+};
+
+TEST_F(SaveDownload, WritesThroughATemporaryFileBehindAReservedName) {
+  fs::create_directories(env.downloads());
+  test::write_file(env.downloads() / "clip.mp4", "older clip");
+  HeldAnswer held(server.http());
+  start();
+  auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
+  held.wait_for_first_half();
+  // The body lands in clip-2.part while clip-2.mp4 is held, empty, for this save.
+  for (int i = 0; i < 500 && test::read_file(env.downloads() / "clip-2.part").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(test::read_file(env.downloads() / "clip-2.part"), "first half ");
+  EXPECT_EQ(fs::file_size(env.downloads() / "clip-2.mp4"), 0u);
+  held.release();
+  const auto result = pending.get();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.value["path"], (env.downloads() / "clip-2.mp4").string());
+  EXPECT_EQ(test::read_file(env.downloads() / "clip-2.mp4"), "first half second half");
+  EXPECT_EQ(test::files_in(env.downloads()), (std::vector<std::string>{"clip-2.mp4", "clip.mp4"}));
+}
+
+TEST_F(SaveDownload, NeverOverwritesAFileItDidNotCreate) {
+  fs::create_directories(env.downloads());
+  // A file that happens to carry the temporary name is not emptied.
+  test::write_file(env.downloads() / "clip.part", "someone's part file");
+  HeldAnswer held(server.http());
+  start();
+  auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
+  held.wait_for_first_half();
+  // A file put under the final name while the save runs is not replaced.
+  fs::remove(env.downloads() / "clip.mp4");
+  test::write_file(env.downloads() / "clip.mp4", "written meanwhile");
+  held.release();
+  EXPECT_EQ(pending.get().error, "Could not finish saving the download.");
+  EXPECT_EQ(test::read_file(env.downloads() / "clip.part"), "someone's part file");
+  EXPECT_EQ(test::read_file(env.downloads() / "clip.mp4"), "written meanwhile");
+  EXPECT_EQ(test::read_file(env.downloads() / "clip.1.part"), "first half second half");
+}
+
+std::string numbered_body(const std::string& number) {
+  std::string body;
+  for (int i = 0; i < 20000; ++i) body += "save " + number + ";";
+  return body;
+}
+
+TEST_F(SaveDownload, ConcurrentSavesOfOneNameKeepEveryFile) {
+  constexpr int kSaves = 20;
+  std::atomic<int> arrived{0};
+  server.http().Get(R"(/same/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+    // Every save has chosen its name before any body is written.
+    ++arrived;
+    for (int i = 0; i < 5000 && arrived.load() < kSaves; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    res.set_content(numbered_body(req.matches[1]), "video/mp4");
+  });
+  start();
+  std::vector<std::future<CommandResult>> saves;
+  std::set<std::string> expected_bodies;
+  for (int i = 0; i < kSaves; ++i) {
+    saves.push_back(std::async(std::launch::async, [&, i] { return save("/same/" + std::to_string(i), "clip.mp4"); }));
+    expected_bodies.insert(numbered_body(std::to_string(i)));
+  }
+  std::set<std::string> paths, bodies;
+  for (auto& pending : saves) {
+    const auto result = pending.get();
+    ASSERT_TRUE(result.ok) << result.error;
+    const auto path = result.value["path"].get<std::string>();
+    paths.insert(path);
+    bodies.insert(test::read_file(path));
+  }
+  EXPECT_EQ(arrived.load(), kSaves);
+  EXPECT_EQ(paths.size(), static_cast<std::size_t>(kSaves));
+  EXPECT_EQ(bodies, expected_bodies);
+  EXPECT_EQ(test::files_in(env.downloads()).size(), static_cast<std::size_t>(kSaves));
+}
+
+TEST_F(SaveDownload, SizeLimitByAnnouncedAndByStreamedLength) {
+  server.http().Get(R"(/size/(\d+)/(announced|streamed))", [](const httplib::Request& req, httplib::Response& res) {
+    test::serve_generated(res, std::stoull(req.matches[1]), req.matches[2] == "announced");
+  });
+  start();
+  const auto over = std::to_string(MAX_DOWNLOAD_BYTES + 1);
+
+  // Refused at the head: not even the Downloads folder is looked up.
+  EXPECT_EQ(save("/size/" + over + "/announced", "big.mp4").error, kTooLarge);
+  EXPECT_FALSE(fs::exists(env.downloads()));
+
+  // Refused at the piece that crosses the limit, leaving nothing behind.
+  EXPECT_EQ(save("/size/" + over + "/streamed", "big.mp4").error, kTooLarge);
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
+
+  const fs::path exact = saved("/size/" + std::to_string(MAX_DOWNLOAD_BYTES) + "/announced", "big.mp4");
+  EXPECT_EQ(fs::file_size(exact), MAX_DOWNLOAD_BYTES);
+  fs::remove(exact);
+}
+
+std::string gzip_of_zeros(std::uint64_t size) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  const std::vector<unsigned char> zeros(1 << 20, 0);
+  std::string out;
+  std::vector<unsigned char> buffer(1 << 16);
+  for (std::uint64_t left = size;;) {
+    const auto take = std::min<std::uint64_t>(left, zeros.size());
+    stream.next_in = const_cast<unsigned char*>(zeros.data());
+    stream.avail_in = static_cast<uInt>(take);
+    left -= take;
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      stream.next_out = buffer.data();
+      stream.avail_out = static_cast<uInt>(buffer.size());
+      status = deflate(&stream, flush);
+      out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+    if (status == Z_STREAM_END) break;
+  }
+  deflateEnd(&stream);
+  return out;
+}
+
+TEST_F(SaveDownload, CompressedBodyIsCountedAfterDecoding) {
+  const std::string packed = gzip_of_zeros(MAX_DOWNLOAD_BYTES + 1);
+  server.http().Get("/packed", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(packed, "video/mp4");
+  });
+  start();
+  EXPECT_EQ(save("/packed", "packed.mp4").error, kTooLarge);
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
+}
+
+TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndFreesTheName) {
+  server.http().Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "video/mp4", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+      sink.write("only a little", 13);
+      return false;  // the connection drops mid-body
+    });
+  });
+  start();
+  EXPECT_EQ(save("/broken", "clip.mp4").error, "ZOLT Quarn could not complete that request. Retry.");
+  EXPECT_EQ(test::files_in(env.downloads()), std::vector<std::string>{"clip.part"});
+
+  ApiState unreachable;
+  test::connect(unreachable, "http://127.0.0.1:" + std::to_string(testing::unused_port()));
+  EXPECT_EQ(save_download(unreachable, "/x", "x.mp4").error, "Could not reach ZOLT Quarn. Check your connection and retry.");
+}
+
+TEST_F(SaveDownload, WriteFailureFreesTheName) {
+  server.http().Get("/two-mib", [](const httplib::Request&, httplib::Response& res) {
+    test::serve_generated(res, 2u << 20, true);
+  });
+  start();
+  // Files of this process may not grow past 1 MiB for a moment: writes past it fail.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1u << 20;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const auto result = save("/two-mib", "clip.mp4");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(result.error, "Could not write the download.");
+  EXPECT_EQ(test::files_in(env.downloads()), std::vector<std::string>{"clip.part"});
+}
+
+TEST_F(SaveDownload, FolderProblems) {
+  server.http().Get("/v", [](const httplib::Request&, httplib::Response& res) { res.set_content("v", "video/mp4"); });
+  start();
+  test::write_file(env.root / "plain-file", "");
+  test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + (env.root / "plain-file/dl").string() + "\"\n");
+  EXPECT_EQ(save("/v", "clip.mp4").error, "Could not open the Downloads folder.");
+
+  // A folder name that is not UTF-8 comes back with a replacement character.
+  test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/dl\xff\"\n");
+  const auto result = save("/v", "clip.mp4");
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.value["path"], (env.home / "dl\xEF\xBF\xBD/clip.mp4").string());
+  EXPECT_EQ(test::read_file(env.home / "dl\xff/clip.mp4"), "v");
+}
+
+}  // namespace
+}  // namespace quarn
