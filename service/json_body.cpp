@@ -63,6 +63,8 @@ bool is_blank(std::string_view text) {
 }  // namespace
 
 std::optional<Json> parse_json_strict(std::string_view text) {
+  // The parser takes a NUL byte for the end of its input; JSON allows one nowhere.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   if (!nesting_within_limit(text)) return std::nullopt;
   // Strict: nothing but JSON white space may follow the value.
   Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
