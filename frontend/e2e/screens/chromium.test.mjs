@@ -1,0 +1,175 @@
+// The four work screens in Chromium, through the browser path of the front end against the stand-in
+// service: a creator search whose cards arrive while it runs, a channel search, a TikTok and a
+// YouTube download saved through the page's download, and one injected failure for each screen.
+import assert from "node:assert/strict";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, beforeEach, describe, it } from "node:test";
+import { chromium } from "playwright-core";
+import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { DemoUser, assertCompleteMp4, control, injectFault } from "./support.mjs";
+
+const ChromiumFlags = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+let service;
+let browser;
+let work;
+let page;
+
+before(async () => {
+  work = await mkdtemp(path.join(tmpdir(), "screens-chromium-"));
+  service = await startDevservice({ port: 0, frontend: path.join(buildDir, "frontend-dist") });
+  browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: [...ChromiumFlags, `--user-data-dir=${path.join(work, "profile")}`],
+  });
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1180, height: 780 } });
+  page = await context.newPage();
+  await page.goto(service.origin);
+  await page.getByLabel("Email or username").fill(DemoUser.identifier);
+  await page.getByLabel("Password").fill(DemoUser.password);
+  await page.getByRole("button", { name: "Enter the desk" }).click();
+  await page.getByRole("button", { name: /TikTok Finder/ }).waitFor();
+});
+
+after(async () => {
+  await browser?.close();
+  await service?.stop();
+  if (work) await rm(work, { recursive: true, force: true });
+});
+
+beforeEach(() => control(service.origin, "DELETE", "/__test/faults"));
+
+/** The visible screen's container, so that labels shared by two screens stay apart. */
+function shown() {
+  return page.locator(".screen:not([hidden])");
+}
+
+async function open(label) {
+  await page.getByRole("button", { name: new RegExp(label) }).click();
+  return shown();
+}
+
+async function saveThroughDownload(screen, link, prepare = async () => {}) {
+  await screen.getByLabel(/link/).fill(link);
+  await prepare(screen);
+  const download = page.waitForEvent("download", { timeout: 60_000 });
+  await screen.getByRole("button", { name: "Download" }).click();
+  const file = path.join(work, (await download).suggestedFilename());
+  await (await download).saveAs(file);
+  const banner = screen.locator(".banner.ok");
+  await banner.waitFor({ timeout: 30_000 });
+  return { file, banner: await banner.textContent() };
+}
+
+describe("work screens in Chromium", () => {
+  it("shows creator cards while the search is still running", async () => {
+    const screen = await open("TikTok Finder");
+    await screen.getByLabel("Who are you looking for?").fill("cooking");
+    await screen.getByLabel("Who are you looking for?").press("Enter");
+    await screen.locator("article.card").first().waitFor({ timeout: 15_000 });
+    assert.equal(await screen.getByRole("button", { name: "Searching…" }).count(), 1, "cards came before the end");
+    assert.match(await screen.getByRole("status").textContent(), /so far\. \d+s/);
+
+    await screen.getByRole("button", { name: "Search TikTok" }).waitFor({ timeout: 30_000 });
+    assert.ok((await screen.locator("article.card").count()) > 0);
+    assert.equal(await screen.locator(".banner.error").count(), 0);
+    assert.match(await screen.locator("article.card").first().textContent(), /followers · .*likes/);
+  });
+
+  it("shows the service's refusal of a creator search", async () => {
+    await injectFault(service.origin, {
+      method: "POST",
+      path: "/api/v1/discovery/search",
+      status: 402,
+      body: { ok: false, error: "Not enough credits for a search." },
+    });
+    const screen = await open("TikTok Finder");
+    await screen.getByRole("button", { name: "Search TikTok" }).click();
+    await screen.locator(".banner.error", { hasText: "Not enough credits for a search." }).waitFor();
+  });
+
+  it("finds channels and links each card to its channel in a new window", async () => {
+    const screen = await open("YouTube Finder");
+    await screen.getByLabel("Topic or channel").fill("cooking");
+    await screen.getByRole("button", { name: "Search YouTube" }).click();
+    await screen.locator("article.card").first().waitFor({ timeout: 30_000 });
+    const link = screen.getByRole("link", { name: "Open channel" }).first();
+    assert.match(await link.getAttribute("href"), /^https:\/\//);
+    assert.equal(await link.getAttribute("target"), "_blank");
+    assert.match(await screen.locator("article.card").first().textContent(), / subscribers/);
+  });
+
+  it("keeps the channel cards under a failed search", async () => {
+    await injectFault(service.origin, {
+      path: "/api/youtube/discover",
+      status: 503,
+      body: { ok: false, error: "The research service is busy. Retry." },
+    });
+    const screen = await open("YouTube Finder");
+    const before = await screen.locator("article.card").count();
+    await screen.getByRole("button", { name: "Search YouTube" }).click();
+    await screen.locator(".banner.error", { hasText: "The research service is busy. Retry." }).waitFor();
+    assert.equal(await screen.locator("article.card").count(), before);
+  });
+
+  it("saves a TikTok video through the page's download", async () => {
+    const screen = await open("TikTok Downloader");
+    const saved = await saveThroughDownload(screen, "https://www.tiktok.com/@demo/video/7301", (s) =>
+      s.getByLabel("File").selectOption({ label: "Modified video, 1.2×" }),
+    );
+    assert.match(path.basename(saved.file), /^tiktok-.*1\.2x\.mp4$/);
+    assert.equal(saved.banner, `Saved ${path.basename(saved.file)}`);
+    await assertCompleteMp4(saved.file);
+  });
+
+  it("ends a TikTok download after four failed polls in a row", async () => {
+    await injectFault(service.origin, {
+      method: "GET",
+      path: "/api/download/speed/*",
+      times: 4,
+      status: 500,
+      body: { ok: false, error: "The job store is offline." },
+    });
+    const screen = await open("TikTok Downloader");
+    await screen.getByLabel("TikTok link").fill("https://www.tiktok.com/@demo/video/7302");
+    await screen.getByRole("button", { name: "Download" }).click();
+    await screen.locator(".banner.error", { hasText: "The job store is offline." }).waitFor({ timeout: 30_000 });
+    assert.equal(await screen.locator(".banner.ok").count(), 0);
+  });
+
+  it("saves a YouTube video through the page's download", async () => {
+    const screen = await open("YouTube Downloader");
+    const saved = await saveThroughDownload(screen, "https://youtu.be/screens-e2e", async (s) => {
+      await s.getByLabel("Quality").selectOption("720");
+      await s.getByLabel("I accept the legal notice for this download.").check();
+    });
+    assert.match(path.basename(saved.file), /^youtube-.*720p\.mp4$/);
+    assert.equal(saved.banner, `Saved ${path.basename(saved.file)}`);
+    await assertCompleteMp4(saved.file);
+  });
+
+  it("shows a failed YouTube job's own sentence", async () => {
+    await injectFault(service.origin, {
+      method: "GET",
+      path: "/api/archive/status/*",
+      status: 200,
+      body: { ok: false, status: "failed", error: "This video is private." },
+    });
+    const screen = await open("YouTube Downloader");
+    await screen.getByLabel("YouTube link").fill("https://www.youtube.com/watch?v=private");
+    await screen.getByLabel("I accept the legal notice for this download.").check();
+    await screen.getByRole("button", { name: "Download" }).click();
+    await screen.locator(".banner.error", { hasText: "This video is private." }).waitFor({ timeout: 30_000 });
+  });
+});

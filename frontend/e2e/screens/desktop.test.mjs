@@ -1,0 +1,95 @@
+// The two download screens in the real desktop program under Xvfb: each download lands in the
+// Downloads folder of a temporary home as a whole MP4 under the name the job suggests, and the ok
+// banner names the full path. The program's service origin is fixed at build time to port 8787.
+import assert from "node:assert/strict";
+import { readdir } from "node:fs/promises";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { startDesktop, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { DemoUser, assertCompleteMp4, control } from "./support.mjs";
+
+let service;
+let app;
+
+/** The input inside the label whose text starts with `label`, on the shown screen or the sign-in card. */
+function field(label) {
+  return app.execute(
+    `const root = document.querySelector(".screen:not([hidden])") || document;
+     const label = [...root.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith(arguments[0]));
+     return label ? label.querySelector("input, select") : null;`,
+    label,
+  );
+}
+
+function button(text) {
+  return app.execute(
+    `const root = document.querySelector(".screen:not([hidden])") || document;
+     return [...root.querySelectorAll("button")].find((b) => b.textContent.trim().startsWith(arguments[0])) || null;`,
+    text,
+  );
+}
+
+/** The text of the shown screen's banner of `kind` once it appears. */
+function bannerText(kind) {
+  return app.waitFor(
+    `const banner = document.querySelector(".screen:not([hidden]) .banner.${kind}");
+     return banner && banner.textContent;`,
+    { timeout: 60_000, what: `the ${kind} banner` },
+  );
+}
+
+before(async () => {
+  service = await startDevservice({ port: 8787 });
+  app = await startDesktop();
+  await app.waitFor(`return !!document.querySelector("form input")`, { what: "the sign-in form" });
+  await app.type(await field("Email or username"), DemoUser.identifier);
+  await app.type(await field("Password"), DemoUser.password);
+  await app.click(await button("Enter the desk"));
+  await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
+});
+
+after(async () => {
+  await app?.quit();
+  await service?.stop();
+});
+
+async function openScreen(label) {
+  const nav = await app.execute(
+    `return [...document.querySelectorAll(".nav-btn")].find((b) => b.textContent.startsWith(arguments[0]));`,
+    label,
+  );
+  await app.click(nav);
+}
+
+async function assertSavedAs(name) {
+  const expected = path.join(app.home.downloads, name);
+  assert.equal(await bannerText("ok"), `Saved ${expected}`);
+  assert.ok((await readdir(app.home.downloads)).includes(name), `${name} is in Downloads`);
+  await assertCompleteMp4(expected);
+}
+
+describe("downloads in the desktop program", () => {
+  it("saves a TikTok video into Downloads", async () => {
+    await openScreen("TikTok Downloader");
+    await app.type(await field("TikTok link"), "https://www.tiktok.com/@demo/video/7301");
+    await app.click(await button("Download"));
+    await assertSavedAs("tiktok-7301.mp4");
+  });
+
+  it("saves a YouTube video into Downloads", async () => {
+    await openScreen("YouTube Downloader");
+    await app.type(await field("YouTube link"), "https://youtu.be/desk-e2e");
+    await app.click(await field("I accept the legal notice"));
+    await app.click(await button("Download"));
+    await assertSavedAs("youtube-desk-e2e-1080p.mp4");
+    // Nothing but the two finished files: the partial files took their final names.
+    assert.deepEqual((await readdir(app.home.downloads)).sort(), ["tiktok-7301.mp4", "youtube-desk-e2e-1080p.mp4"]);
+  });
+
+  it("sent the YouTube start with the accepted notice and the chosen version and quality", async () => {
+    const { requests } = await control(service.origin, "GET", "/__test/requests?path=/api/archive/download&method=POST");
+    assert.equal(requests.length, 1);
+    assert.equal(requests[0].headers["x-accepted-terms"], "true");
+    assert.deepEqual(requests[0].json, { url: "https://youtu.be/desk-e2e", option: "original", quality: "1080" });
+  });
+});
