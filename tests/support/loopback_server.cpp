@@ -39,6 +39,9 @@ LoopbackServer::LoopbackServer() {
   server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
   server_.set_keep_alive_max_count(100000);
   server_.set_keep_alive_timeout(60);
+  // A response goes out in more than one write; without this, small answers wait for the
+  // client's delayed acknowledgement (about 40 ms) and every timing figure measures that.
+  server_.set_tcp_nodelay(true);
   // Recorded before the response is written, so a test that has its answer sees the request.
   server_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     RecordedRequest record{req.method, req.target, req.headers, req.body, req.remote_port};

@@ -1,0 +1,54 @@
+// quarn-call: one command per stdin line, {"command": "http_json", "args": {...}}, one answer per
+// stdout line, {"ok": value} or {"error": "sentence"}. All lines share one backend session.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "service/backend.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quarn-call [--origin URL]\n"
+    "Reads one command per line on stdin as JSON {\"command\": NAME, \"args\": {...}} and prints one\n"
+    "answer per line: {\"ok\": VALUE} or {\"error\": SENTENCE}. The default origin is " QUARN_SERVICE_ORIGIN ".\n";
+
+quarn::Json answer_line(quarn::Backend& backend, const std::string& line) {
+  const quarn::Json request = quarn::Json::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
+    return {{"error", "Each line must be a JSON object with a command name."}};
+  }
+  quarn::Json args = request.contains("args") ? request["args"] : quarn::Json::object();
+  const quarn::CommandResult result = backend.call(request["command"].get<std::string>(), std::move(args));
+  if (result.ok) return {{"ok", result.value}};
+  return {{"error", result.error}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string origin = QUARN_SERVICE_ORIGIN;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--origin") == 0 && i + 1 < argc) {
+      origin = argv[++i];
+    } else {
+      std::cerr << kUsage;
+      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+    }
+  }
+  while (!origin.empty() && origin.back() == '/') origin.pop_back();
+
+  try {
+    quarn::Backend backend(origin);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      std::cout << answer_line(backend, line).dump(-1, ' ', false, quarn::Json::error_handler_t::replace)
+                << std::endl;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "http client: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
