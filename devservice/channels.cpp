@@ -1,0 +1,109 @@
+#include "channels.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "catalogue_words.h"
+#include "text_rules.h"
+
+namespace devservice {
+namespace {
+
+constexpr char ID_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+std::string title_case(const std::string& text) {
+  std::string out = text;
+  bool start = true;
+  for (char& c : out) {
+    if (start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    start = c == ' ';
+  }
+  return out;
+}
+
+std::string country_code_for(const std::string& text) {
+  const std::string wanted = ascii_lower(trim(text));
+  for (const auto& country : catalogue_countries()) {
+    if (wanted == ascii_lower(country.code) || wanted == ascii_lower(country.name)) return country.code;
+  }
+  return "?" + wanted;  // matches no channel
+}
+
+}  // namespace
+
+ChannelCatalogue::ChannelCatalogue() {
+  Picker picker(0x59545542ULL);
+  static const std::vector<std::string> styles = {"Kitchen", "Lab", "Daily", "Studio", "Journal", "Corner", "Club", "Academy"};
+  channels_.reserve(SIZE);
+  for (size_t i = 0; i < SIZE; ++i) {
+    Channel channel;
+    const Country& country = picker.pick(catalogue_countries());
+    const std::string& first = picker.pick(first_names());
+    channel.niche = picker.pick(catalogue_niches());
+    channel.channel_id = "UC";
+    for (int k = 0; k < 22; ++k) channel.channel_id.push_back(ID_ALPHABET[picker.below(64)]);
+    channel.title = first + "'s " + title_case(channel.niche) + " " + picker.pick(styles);
+    std::string handle;
+    for (char c : ascii_lower(first + channel.niche)) {
+      if (std::isalnum(static_cast<unsigned char>(c))) handle.push_back(c);
+    }
+    channel.custom_url = "@" + handle + std::to_string(i % 89);
+    channel.country_code = country.code;
+    channel.country_name = country.name;
+    channel.description = "Weekly " + channel.niche + " videos from " + country.name + " with " + first +
+                          ". New uploads every week, plus live sessions and community picks.";
+    const double exponent = 3.0 + 4.0 * static_cast<double>(picker.below(10000)) / 10000.0;
+    channel.subscribers = static_cast<int64_t>(std::pow(10.0, exponent));
+    channels_.push_back(std::move(channel));
+  }
+}
+
+std::vector<const Channel*> ChannelCatalogue::search(const std::string& query, const std::string& country,
+                                                     int limit) const {
+  std::vector<std::string> words;
+  for (auto& word : search_words(query)) {
+    if (!is_filler_word(word)) words.push_back(std::move(word));
+  }
+  const std::string wanted_country = trim(country).empty() ? std::string{} : country_code_for(country);
+  std::vector<std::pair<int, const Channel*>> scored;
+  for (const auto& channel : channels_) {
+    if (!wanted_country.empty() && channel.country_code != wanted_country) continue;
+    const std::string title = ascii_lower(channel.title);
+    int score = 0;
+    bool all = true;
+    for (const auto& word : words) {
+      if (word_found(channel.niche, word)) {
+        score += 3;
+      } else if (word_found(title, word) || word_found(ascii_lower(channel.custom_url), word)) {
+        score += 2;
+      } else {
+        all = false;
+        break;
+      }
+    }
+    if (all) scored.emplace_back(score, &channel);
+  }
+  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first > b.first;
+    return a.second->subscribers > b.second->subscribers;
+  });
+  std::vector<const Channel*> results;
+  for (size_t i = 0; i < scored.size() && results.size() < static_cast<size_t>(limit); ++i) {
+    results.push_back(scored[i].second);
+  }
+  return results;
+}
+
+Json channel_json(const Channel& channel) {
+  return Json{{"channel_id", channel.channel_id},
+              {"channel_title", channel.title},
+              {"custom_url", channel.custom_url},
+              {"subscriber_count", channel.subscribers},
+              {"country", channel.country_code},
+              {"description", channel.description},
+              {"niche", channel.niche},
+              {"profile_url", "https://www.youtube.com/channel/" + channel.channel_id}};
+}
+
+}  // namespace devservice

@@ -1,0 +1,38 @@
+#pragma once
+// The generated YouTube channel catalogue and its search by topic and country.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "http_reply.h"
+
+namespace devservice {
+
+struct Channel {
+  std::string channel_id;
+  std::string title;
+  std::string custom_url;
+  std::string country_code;
+  std::string country_name;
+  std::string niche;
+  std::string description;
+  int64_t subscribers = 0;
+};
+
+class ChannelCatalogue {
+ public:
+  static constexpr size_t SIZE = 1500;
+  static constexpr int MAX_LIMIT = 50;
+
+  ChannelCatalogue();
+  // Best matches for the topic first; `country` is a code or a country name (any case), empty for any.
+  std::vector<const Channel*> search(const std::string& query, const std::string& country, int limit) const;
+
+ private:
+  std::vector<Channel> channels_;
+};
+
+// One entry of a discover answer's `results`.
+Json channel_json(const Channel& channel);
+
+}  // namespace devservice

@@ -1,0 +1,109 @@
+#include "control_routes.h"
+
+#include <functional>
+
+#include "service_state.h"
+
+namespace devservice {
+namespace {
+
+using ControlHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+bool loopback_peer(const std::string& address) {
+  return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
+
+httplib::Server::Handler guarded(ControlHandler handler) {
+  return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    if (!loopback_peer(req.remote_addr)) return send_error(res, 403, "Test controls answer only on loopback.");
+    handler(req, res);
+  };
+}
+
+Json body_or_empty(const httplib::Request& req) { return json_object_body(req).value_or(Json::object()); }
+
+void set_account(ServiceState& state, const httplib::Request& req, httplib::Response& res) {
+  const Json body = body_or_empty(req);
+  std::lock_guard lock(state.mutex);
+  Account* account = state.accounts.find_by_username(req.matches[1].str());
+  if (!account) return send_error(res, 404, "No such account.");
+  if (body.contains("balance")) {
+    if (!body["balance"].is_number_integer()) return send_error(res, 400, "balance must be a whole number.");
+    state.ledger.set_balance(account->id, body["balance"].get<int64_t>());
+  }
+  if (body.contains("verified")) {
+    if (!body["verified"].is_boolean()) return send_error(res, 400, "verified must be true or false.");
+    account->account_verified = body["verified"].get<bool>();
+  }
+  send_json(res, 200, Json{{"ok", true}, {"user", user_json(*account, state.ledger.balance(account->id))}});
+}
+
+void set_speed(ServiceState& state, const httplib::Request& req, httplib::Response& res) {
+  const Json body = body_or_empty(req);
+  if (!body.contains("factor") || !body["factor"].is_number() || body["factor"].get<double>() <= 0) {
+    return send_error(res, 400, "factor must be a number above 0.");
+  }
+  state.clock.set_factor(body["factor"].get<double>());
+  send_json(res, 200, Json{{"ok", true}, {"factor", state.clock.factor()}});
+}
+
+void last_whatsapp(ServiceState& state, const httplib::Request&, httplib::Response& res) {
+  std::lock_guard lock(state.mutex);
+  const auto& sent = state.accounts.last_whatsapp();
+  if (!sent) return send_error(res, 404, "No WhatsApp code was sent yet.");
+  send_json(res, 200, Json{{"ok", true},
+                           {"countryCode", sent->country_code},
+                           {"nationalNumber", sent->national_number},
+                           {"code", sent->code.empty() ? Json(nullptr) : Json(sent->code)}});
+}
+
+void add_fault(ServiceState& state, const httplib::Request& req, httplib::Response& res) {
+  std::string problem;
+  auto fault = fault_from_json(body_or_empty(req), problem);
+  if (!fault) return send_error(res, 400, problem);
+  state.controls.add_fault(*fault);
+  send_json(res, 200, Json{{"ok", true}, {"fault", fault_json(*fault)}});
+}
+
+void list_requests(ServiceState& state, const httplib::Request& req, httplib::Response& res) {
+  const std::string since = req.has_param("since") ? req.get_param_value("since") : "0";
+  uint64_t after = 0;
+  try {
+    after = std::stoull(since);
+  } catch (const std::exception&) {
+    return send_error(res, 400, "since must be a whole number.");
+  }
+  send_json(res, 200, Json{{"ok", true},
+                           {"requests", state.controls.requests_json(req.get_param_value("path"),
+                                                                     req.get_param_value("method"), after)}});
+}
+
+}  // namespace
+
+void add_control_routes(httplib::Server& server, ServiceState& state) {
+  const auto with_state = [&state](void (*handler)(ServiceState&, const httplib::Request&, httplib::Response&)) {
+    return guarded([&state, handler](const httplib::Request& req, httplib::Response& res) { handler(state, req, res); });
+  };
+  server.Post("/__test/reset", guarded([&state](const httplib::Request&, httplib::Response& res) {
+                state.reset();
+                send_json(res, 200, Json{{"ok", true}});
+              }));
+  server.Post(R"(/__test/accounts/([^/]+))", with_state(set_account));
+  server.Post("/__test/speed", with_state(set_speed));
+  server.Get("/__test/whatsapp", with_state(last_whatsapp));
+  server.Post("/__test/faults", with_state(add_fault));
+  server.Get("/__test/faults", guarded([&state](const httplib::Request&, httplib::Response& res) {
+               send_json(res, 200, Json{{"ok", true}, {"faults", state.controls.faults_json()}});
+             }));
+  server.Delete("/__test/faults", guarded([&state](const httplib::Request&, httplib::Response& res) {
+                  state.controls.clear_faults();
+                  send_json(res, 200, Json{{"ok", true}});
+                }));
+  server.Get("/__test/requests", with_state(list_requests));
+  server.Delete("/__test/requests", guarded([&state](const httplib::Request&, httplib::Response& res) {
+                  state.controls.clear_requests();
+                  send_json(res, 200, Json{{"ok", true}});
+                }));
+}
+
+}  // namespace devservice

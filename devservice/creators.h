@@ -1,0 +1,55 @@
+#pragma once
+// The generated TikTok creator catalogue and its search by phrase, country and follower range.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devservice {
+
+struct Creator {
+  std::string id;
+  std::string username;
+  std::string display_name;
+  std::string country_code;
+  std::string country_name;
+  std::string niche;
+  int64_t followers = 0;
+  int64_t likes = 0;
+  bool verified = false;
+  double base_fit = 0;  // how good a partner the creator is, before the phrase is considered
+};
+
+struct CreatorQuery {
+  std::string phrase;
+  std::vector<std::string> countries;  // upper-case codes; empty: any country
+  std::optional<int64_t> followers_min;
+  std::optional<int64_t> followers_max;
+};
+
+struct CreatorMatch {
+  const Creator* creator = nullptr;
+  double fit = 0;  // 0..100, one decimal
+};
+
+struct CreatorSearch {
+  bool direct_username = false;        // the phrase was "@name"
+  std::vector<CreatorMatch> matches;   // best fit first, at most RESULT_LIMIT
+  std::string empty_stage;             // why nothing matched: a stage word, or empty when something did
+  std::string warning;                 // the sentence for `empty_stage`
+};
+
+class CreatorCatalogue {
+ public:
+  static constexpr size_t SIZE = 5000;
+  static constexpr size_t RESULT_LIMIT = 30;
+
+  CreatorCatalogue();
+  const std::vector<Creator>& creators() const { return creators_; }
+  CreatorSearch search(const CreatorQuery& query) const;
+
+ private:
+  std::vector<Creator> creators_;
+};
+
+}  // namespace devservice

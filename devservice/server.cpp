@@ -1,0 +1,72 @@
+#include "server.h"
+
+#include "auth_routes.h"
+#include "control_routes.h"
+#include "discovery.h"
+#include "downloads.h"
+#include "frontend_files.h"
+#include "service_state.h"
+#include "transform.h"
+#include "youtube.h"
+
+namespace devservice {
+namespace {
+
+// Enough for a largest reaction recording (80 MiB) and its multipart framing.
+constexpr size_t MAX_REQUEST_BYTES = 96 * 1024 * 1024;
+// Requests that wait on work (a prepare, a slow fault) hold a thread each; keep plenty for the rest.
+constexpr size_t SERVER_THREADS = 32;
+
+}  // namespace
+
+DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(std::move(options))) {
+  server_.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
+  server_.set_payload_max_length(MAX_REQUEST_BYTES);
+  server_.set_read_timeout(30);
+  server_.set_write_timeout(60);
+  server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+    std::string what = "unknown failure";
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    send_error(res, 500, "The stand-in service failed: " + what + ".");
+  });
+
+  Router router(server_, *state_);
+  add_auth_routes(router, *state_);
+  add_discovery_routes(router, *state_);
+  add_youtube_routes(router, *state_);
+  add_download_routes(router, *state_);
+  add_transform_routes(router, *state_);
+  router.add_unknown_path_answers();
+  if (state_->options.test_controls) add_control_routes(server_, *state_);
+}
+
+DevServer::~DevServer() { stop(); }
+
+bool DevServer::bind(std::string& problem) {
+  if (!add_frontend_routes(server_, state_->options.frontend_dir)) {
+    problem = "Cannot serve the front end from " + state_->options.frontend_dir + " (no index.html there).";
+    return false;
+  }
+  const int wanted = state_->options.port;
+  if (wanted == 0) {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+  } else {
+    port_ = server_.bind_to_port("127.0.0.1", wanted) ? wanted : -1;
+  }
+  if (port_ <= 0) {
+    problem = "Cannot listen on 127.0.0.1:" + std::to_string(wanted) + ".";
+    return false;
+  }
+  return true;
+}
+
+void DevServer::run() { server_.listen_after_bind(); }
+
+void DevServer::stop() { server_.stop(); }
+
+}  // namespace devservice

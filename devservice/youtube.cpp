@@ -1,0 +1,63 @@
+#include "youtube.h"
+
+#include <thread>
+
+#include "service_state.h"
+#include "text_rules.h"
+
+namespace devservice {
+namespace {
+
+constexpr int64_t LOOKUP_MS = 1500;
+constexpr int DEFAULT_LIMIT = 12;
+
+void discover(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
+  const auto body = json_object_body(req);
+  if (!body) return send_error(res, 400, "Send the search as a JSON object.");
+  const Json query_value = body->value("query", Json());
+  const std::string query = query_value.is_string() ? trim(query_value.get<std::string>()) : "";
+  if (query.empty()) return send_error(res, 400, "Type a topic or channel name.");
+  const Json limit_value = body->value("limit", Json());
+  const int limit = limit_value.is_number_integer()
+                        ? std::clamp(limit_value.get<int>(), 1, ChannelCatalogue::MAX_LIMIT)
+                        : DEFAULT_LIMIT;
+  const Json country_value = body->value("country", Json());
+  const std::string country = country_value.is_string() ? trim(country_value.get<std::string>()) : "";
+
+  Charge charge;
+  {
+    std::lock_guard lock(state.mutex);
+    Account* account = state.accounts.find_by_id(caller.account_id);
+    if (!account) return send_error(res, 401, "Sign in to continue.");
+    if (auto refusal = state.ledger.reserve(*account, YOUTUBE_CHARGE, COST_YOUTUBE_RESEARCH, charge)) {
+      return send_error(res, refusal->status, refusal->sentence);
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(state.clock.real_ms_for(LOOKUP_MS)));
+
+  Json results = Json::array();
+  for (const Channel* channel : state.channels.search(query, country, limit)) results.push_back(channel_json(*channel));
+
+  std::lock_guard lock(state.mutex);
+  // Nothing found costs nothing.
+  if (results.empty()) {
+    state.ledger.refund(charge);
+  } else {
+    state.ledger.commit(charge);
+  }
+  send_json(res, 200,
+            Json{{"ok", true},
+                 {"query", query},
+                 {"country", country.empty() ? Json(nullptr) : Json(country)},
+                 {"results", results},
+                 {"quota", {{"remaining", state.ledger.balance(caller.account_id)}, {"cost", COST_YOUTUBE_RESEARCH}}}});
+}
+
+}  // namespace
+
+void add_youtube_routes(Router& router, ServiceState& state) {
+  router.post("/api/youtube/discover", Access::signed_in,
+              [&state](const auto& req, auto& res, const Caller& caller) { discover(state, req, res, caller); });
+}
+
+}  // namespace devservice
