@@ -180,7 +180,11 @@ struct Transfer {
 
 TransportFailure classify(CURLcode code, long os_errno, const Transfer& transfer) {
   if (transfer.stopped) return TransportFailure::stopped;
-  if (code == CURLE_OPERATION_TIMEDOUT || os_errno == ETIMEDOUT) return TransportFailure::timeout;
+  if (code == CURLE_OPERATION_TIMEDOUT) return TransportFailure::timeout;
+  // The system's own time-out on a connection; the error number is only this transfer's for
+  // these codes (a reused handle keeps an older one otherwise).
+  const bool socket_failure = code == CURLE_COULDNT_CONNECT || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR;
+  if (socket_failure && os_errno == ETIMEDOUT) return TransportFailure::timeout;
   switch (code) {
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:

@@ -1,6 +1,7 @@
 #include "service/worker_pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace quarn {
 
@@ -24,8 +25,17 @@ void WorkerPool::post(std::function<void()> task) {
   // Idle workers outnumbering queued tasks will take this one at once; otherwise add a worker.
   if (idle_ >= tasks_.size()) {
     wake_.notify_one();
-  } else {
+    return;
+  }
+  try {
     workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // Out of threads: a busy worker takes the task when it is free. With no worker at all the
+    // task could never run, so the caller hears of it instead.
+    if (workers_.empty()) {
+      tasks_.pop_back();
+      throw;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "gate.h"
 #include "loopback_server.h"
 #include "service/backend.h"
 
@@ -81,13 +82,13 @@ class RelayTest : public ::testing::Test {
         res.set_redirect("/hops/" + std::to_string(left - 1));
       }
     });
-    http.Get("/slow-body", [](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
+    http.Get("/slow-body", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", [this](size_t offset, httplib::DataSink& sink) {
         if (offset == 0) {
           sink.write("[1,", 3);
           return true;
         }
-        std::this_thread::sleep_for(3s);
+        body_stalled_.wait();
         sink.write("2]", 2);
         sink.done();
         return true;
@@ -108,6 +109,9 @@ class RelayTest : public ::testing::Test {
     return result.value["body"];
   }
 
+  void TearDown() override { body_stalled_.open(); }
+
+  quarn::testing::Gate body_stalled_;  // outlives the server, whose handlers wait at it
   LoopbackServer server_;
   std::unique_ptr<Backend> backend_;
 };
@@ -231,7 +235,7 @@ TEST_F(RelayTest, DeadlineCoversTheBody) {
   const CommandResult result = relay({{"method", "GET"}, {"path", "/slow-body"}, {"timeoutMs", 0}});
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.error, kTooLong);
-  EXPECT_LT(elapsed, 2500ms);  // the 1-second floor, not the 3-second stall
+  EXPECT_LT(elapsed, 2500ms);  // the 1-second floor, not the stalled body
 }
 
 TEST_F(RelayTest, RefusedConnectionIsUnreachable) {

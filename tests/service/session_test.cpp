@@ -73,10 +73,10 @@ class SessionTest : public ::testing::Test {
     return future;
   }
 
+  Gate held_;  // these two outlive the server, whose handlers use them
+  std::promise<void> head_sent_;
   LoopbackServer server_;
   std::unique_ptr<Backend> backend_;
-  Gate held_;
-  std::promise<void> head_sent_;
 };
 
 TEST_F(SessionTest, CookieFromOneAnswerTravelsWithLaterRequestsInFlight) {
