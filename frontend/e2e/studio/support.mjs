@@ -1,0 +1,60 @@
+// Shared pieces of the Transform Studio end-to-end tests: the stand-in service with fast jobs, media
+// probes and small clips made with ffmpeg.
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { startDevservice } from "../../../tests/desktop/desktop.mjs";
+
+export { buildDir, makeHome, sleep, startDesktop, waitFor } from "../../../tests/desktop/desktop.mjs";
+
+const run = promisify(execFile);
+
+export const DemoUser = { identifier: "demo", password: "demo-password" };
+// The stand-in service's YouTube source at its default quality.
+export const SourceSize = { width: 192, height: 108 };
+export const SourceLink = "https://youtu.be/studio-e2e";
+
+/**
+ * Starts the stand-in service with its test controls and jobs ten times faster than the real
+ * service's, so a merge takes seconds. Port 0 picks a free port; the desktop program's origin is
+ * fixed at build time, so its tests pass 8787.
+ */
+export async function startFastService(options) {
+  const service = await startDevservice(options);
+  const response = await fetch(service.url("/__test/speed"), {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ factor: 10 }),
+  });
+  if (!response.ok) throw new Error(`speed control: ${response.status}`);
+  return service;
+}
+
+/** The first video and audio streams of a media file, as ffprobe reads them. */
+export async function probe(file) {
+  const { stdout } = await run("ffprobe", [
+    "-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:format=duration",
+    "-of", "json", file,
+  ]);
+  const info = JSON.parse(stdout);
+  return {
+    video: info.streams.find((stream) => stream.codec_type === "video"),
+    audio: info.streams.find((stream) => stream.codec_type === "audio"),
+    duration: Number(info.format?.duration),
+  };
+}
+
+/** A short MP4 test clip of the given size with a tone, standing in for a reaction file. */
+export async function makeClip(file, width, height) {
+  await run("ffmpeg", [
+    "-nostdin", "-loglevel", "error", "-y",
+    "-f", "lavfi", "-i", `testsrc2=size=${width}x${height}:rate=24:duration=2`,
+    "-f", "lavfi", "-i", "sine=frequency=660:duration=2",
+    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", file,
+  ]);
+  return file;
+}
+
+/** The merged width of a split screen: the source beside the reaction scaled to the source's height. */
+export function splitWidth(reaction) {
+  return SourceSize.width + Math.round((reaction.width * SourceSize.height) / reaction.height / 2) * 2;
+}
