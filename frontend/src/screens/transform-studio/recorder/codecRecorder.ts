@@ -31,6 +31,10 @@ function even(value: number): number {
   return Math.max(2, value - (value % 2));
 }
 
+function closeContext(context: AudioContext): void {
+  if (context.state !== "closed") context.close().catch(() => undefined);
+}
+
 interface AudioPath {
   context: AudioContext;
   source: MediaStreamAudioSourceNode;
@@ -78,7 +82,12 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
       throw new DOMException("The recorder is already recording.", "InvalidStateError");
     }
     this.current = "recording";
-    this.setup = this.begin().catch(() => this.fail());
+    // Made while the user's click still counts, so the audio context is allowed to run.
+    const context = this.stream.getAudioTracks().length > 0 ? new AudioContext({ sampleRate: AudioSampleRate }) : undefined;
+    this.setup = this.begin(context).catch(() => {
+      if (context) closeContext(context);
+      this.fail();
+    });
   }
 
   stop(): void {
@@ -87,7 +96,7 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     void this.finish();
   }
 
-  private async begin(): Promise<void> {
+  private async begin(context: AudioContext | undefined): Promise<void> {
     const width = even(this.live.videoWidth);
     const height = even(this.live.videoHeight);
     if (this.live.videoWidth === 0 || this.live.videoHeight === 0) throw new Error("The camera shows no picture.");
@@ -102,7 +111,8 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
       numberOfChannels: channels,
       bitrate: AudioBitrate,
     };
-    const withAudio = track !== undefined && (await AudioEncoder.isConfigSupported(audioConfig)).supported === true;
+    const withAudio = context !== undefined && (await AudioEncoder.isConfigSupported(audioConfig)).supported === true;
+    if (context && !withAudio) closeContext(context);
 
     const muxer = new Muxer({
       target: new ArrayBufferTarget(),
@@ -116,14 +126,16 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     const video = new VideoEncoder({
       output: (chunk, meta) => {
         this.videoChunks += 1;
-        muxer.addVideoChunk(chunk, meta);
+        // VP8 in WebM carries no codec private data; the encoder's description is its own header.
+        const decoderConfig = meta?.decoderConfig && { ...meta.decoderConfig, description: undefined };
+        muxer.addVideoChunk(chunk, decoderConfig ? { ...meta, decoderConfig } : meta);
       },
       error: () => this.fail(),
     });
     video.configure(videoConfig);
     this.video = video;
 
-    if (withAudio) this.audio = await this.openAudio(audioConfig, muxer);
+    if (context && withAudio) this.audio = await this.openAudio(context, audioConfig, muxer);
     if (this.current !== "recording") return;
 
     const startedAt = performance.now();
@@ -131,25 +143,23 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     this.captureFrames(video, startedAt);
   }
 
-  private async openAudio(config: AudioEncoderConfig, muxer: Muxer<ArrayBufferTarget>): Promise<AudioPath> {
-    const context = new AudioContext({ sampleRate: AudioSampleRate });
-    try {
-      await context.audioWorklet.addModule(audioTapUrl);
-      const source = context.createMediaStreamSource(this.stream);
-      const tap = new AudioWorkletNode(context, AudioTapName, {
-        channelCount: config.numberOfChannels,
-        channelCountMode: "explicit",
-      });
-      const encoder = new AudioEncoder({
-        output: (chunk, meta) => muxer.addAudioChunk(chunk, meta),
-        error: () => this.fail(),
-      });
-      encoder.configure(config);
-      return { context, source, tap, encoder };
-    } catch (error) {
-      void context.close();
-      throw error;
-    }
+  private async openAudio(
+    context: AudioContext,
+    config: AudioEncoderConfig,
+    muxer: Muxer<ArrayBufferTarget>,
+  ): Promise<AudioPath> {
+    await context.audioWorklet.addModule(audioTapUrl);
+    const source = context.createMediaStreamSource(this.stream);
+    const tap = new AudioWorkletNode(context, AudioTapName, {
+      channelCount: config.numberOfChannels,
+      channelCountMode: "explicit",
+    });
+    const encoder = new AudioEncoder({
+      output: (chunk, meta) => muxer.addAudioChunk(chunk, meta),
+      error: () => this.fail(),
+    });
+    encoder.configure(config);
+    return { context, source, tap, encoder };
   }
 
   private connectAudio(audio: AudioPath, channels: number, startedAt: number): void {
@@ -218,7 +228,7 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
       audio.tap.port.onmessage = null;
       audio.source.disconnect();
       audio.tap.disconnect();
-      void audio.context.close();
+      closeContext(audio.context);
     }
     try {
       if (video?.state === "configured") await video.flush();
