@@ -29,10 +29,7 @@ let page;
 before(async () => {
   work = await mkdtemp(path.join(tmpdir(), "screens-chromium-"));
   service = await startDevservice({ port: 0, frontend: path.join(buildDir, "frontend-dist") });
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: [...ChromiumFlags, `--user-data-dir=${path.join(work, "profile")}`],
-  });
+  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ChromiumFlags });
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1180, height: 780 } });
   page = await context.newPage();
   await page.goto(service.origin);
@@ -118,6 +115,7 @@ describe("work screens in Chromium", () => {
     });
     const screen = await open("YouTube Finder");
     const before = await screen.locator("article.card").count();
+    assert.ok(before > 0, "the previous search left cards on screen");
     await screen.getByRole("button", { name: "Search YouTube" }).click();
     await screen.locator(".banner.error", { hasText: "The research service is busy. Retry." }).waitFor();
     assert.equal(await screen.locator("article.card").count(), before);
