@@ -163,6 +163,25 @@ TEST_F(RelayTest, SendsTheBodyAsCompactJson) {
   }
 }
 
+TEST_F(RelayTest, GetCarriesItsBodyToo) {
+  const Json body = {{"query", "cats"}};
+  relay_body({{"method", "GET"}, {"path", "/json"}, {"body", body}});
+  const auto seen = server_.requests().front();
+  EXPECT_EQ(seen.method, "GET");
+  EXPECT_EQ(seen.header("Content-Length"), std::to_string(body.dump().size()));
+  EXPECT_EQ(seen.header("Content-Type"), "application/json");
+}
+
+TEST_F(RelayTest, LargeBodyGoesWithoutWaitingForContinue) {
+  const Json body = {{"blob", std::string(2 << 20, 'b')}};
+  const auto start = std::chrono::steady_clock::now();
+  relay_body({{"method", "POST"}, {"path", "/json"}, {"body", body}});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+  const auto seen = server_.last_request();
+  EXPECT_FALSE(seen.has_header("Expect"));
+  EXPECT_EQ(seen.body.size(), body.dump().size());
+}
+
 TEST_F(RelayTest, RefusesBadPathsAndMethodsWithoutSending) {
   const struct {
     const char* method;
