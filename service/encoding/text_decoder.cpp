@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -226,37 +227,68 @@ std::string decode_text(std::string_view bytes, std::string_view encoding) {
   return decode_utf8(bytes);
 }
 
+// The "parse a MIME type" steps of the MIME Sniffing Standard, reduced to what decoding needs:
+// the first valid charset parameter of a valid type. Header bytes stand for themselves.
 std::optional<std::string> charset_parameter(std::string_view content_type) {
-  std::size_t pos = content_type.find(';');
-  while (pos != std::string_view::npos) {
-    std::string_view rest = content_type.substr(pos + 1);
-    while (!rest.empty() && is_ascii_space(rest.front())) rest.remove_prefix(1);
-    const std::size_t eq = rest.find('=');
-    const std::size_t semi = rest.find(';');
-    if (eq == std::string_view::npos) return std::nullopt;
-    if (semi != std::string_view::npos && semi < eq) {  // a parameter without a value
-      pos = static_cast<std::size_t>(rest.data() - content_type.data()) + semi;
-      continue;
-    }
-    std::string name(trim_ascii_space(rest.substr(0, eq)));
+  const auto is_http_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const auto is_token = [](std::string_view s) {
+    constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
+    return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+             kSymbols.find(c) != std::string_view::npos;
+    });
+  };
+  const auto is_quoted_string_text = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return b == '\t' || (b >= 0x20 && b != 0x7F);
+    });
+  };
+  const auto trim_end = [&](std::string_view s) {
+    while (!s.empty() && is_http_space(s.back())) s.remove_suffix(1);
+    return s;
+  };
+
+  std::string_view in = content_type;
+  while (!in.empty() && is_http_space(in.front())) in.remove_prefix(1);
+  in = trim_end(in);
+  const std::size_t slash = in.find('/');
+  if (slash == std::string_view::npos || !is_token(in.substr(0, slash))) return std::nullopt;
+  std::size_t pos = std::min(in.find(';', slash), in.size());
+  if (!is_token(trim_end(in.substr(slash + 1, pos - slash - 1)))) return std::nullopt;
+
+  while (pos < in.size()) {
+    ++pos;  // past ';'
+    while (pos < in.size() && is_http_space(in[pos])) ++pos;
+    const std::size_t name_end = std::min(in.find_first_of(";=", pos), in.size());
+    std::string name(in.substr(pos, name_end - pos));
     for (char& c : name) c = ascii_lower(c);
-    std::string_view value = rest.substr(eq + 1);
-    std::string text;
-    std::size_t consumed = 0;
-    if (!value.empty() && value.front() == '"') {
-      std::size_t i = 1;
-      for (; i < value.size() && value[i] != '"'; ++i) {
-        if (value[i] == '\\' && i + 1 < value.size()) ++i;
-        text.push_back(value[i]);
+    pos = name_end;
+    if (pos < in.size() && in[pos] == ';') continue;
+    if (pos >= in.size()) break;
+    ++pos;  // past '='
+    if (pos >= in.size()) break;
+    std::string value;
+    if (in[pos] == '"') {
+      ++pos;
+      while (pos < in.size() && in[pos] != '"') {
+        if (in[pos] == '\\') {
+          if (++pos >= in.size()) {
+            value.push_back('\\');
+            break;
+          }
+        }
+        value.push_back(in[pos++]);
       }
-      consumed = value.find(';', i);
+      pos = std::min(in.find(';', pos), in.size());
     } else {
-      consumed = value.find(';');
-      text = std::string(trim_ascii_space(value.substr(0, consumed)));
+      const std::size_t value_end = std::min(in.find(';', pos), in.size());
+      value = std::string(trim_end(in.substr(pos, value_end - pos)));
+      pos = value_end;
+      if (value.empty()) continue;
     }
-    if (name == "charset") return text;
-    if (consumed == std::string_view::npos) return std::nullopt;
-    pos = static_cast<std::size_t>(value.data() - content_type.data()) + consumed;
+    // The first charset parameter that is well formed is the one that counts.
+    if (name == "charset" && is_quoted_string_text(value)) return value;
   }
   return std::nullopt;
 }

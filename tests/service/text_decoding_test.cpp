@@ -48,11 +48,46 @@ TEST(CharsetParameter, ReadFromContentType) {
       {"text/plain; format=flowed; charset=shift_jis", "shift_jis"},
       {"text/plain; name=\"a;b\"; charset=gbk", "gbk"},
       {"text/plain; flag; charset=big5", "big5"},
+      {"text/plain; charset=gbk; charset=big5", "gbk"},
+      {"text/plain; charset=\"say \\\"hi\\\"\"", "say \"hi\""},
+      {"json; charset=utf-8", std::nullopt},  // not a MIME type
       {"application/json", std::nullopt},
       {"application/json; charset", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(charset_parameter(c.content_type), c.charset) << c.content_type;
+}
+
+// Header bytes from the test's text: code points up to U+00FF are the bytes themselves.
+std::optional<std::string> latin1_bytes(const std::string& utf8_text) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8_text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8_text[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8_text.size()) {
+      out += static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(utf8_text[++i]) & 0x3F));
+    } else {
+      return std::nullopt;  // beyond U+00FF: cannot occur in a header
+    }
+  }
+  return out;
+}
+
+TEST(CharsetParameter, EncodingOfWptMimeTypes) {
+  std::ifstream in(std::filesystem::path(QUARN_CORPORA_DIR) / "wpt-mimesniff/mime-types.json");
+  int checked = 0;
+  for (const auto& test : Json::parse(in)) {
+    if (!test.is_object() || !test.contains("encoding")) continue;
+    const auto header = latin1_bytes(test["input"].get<std::string>());
+    if (!header) continue;
+    ++checked;
+    const auto charset = charset_parameter(*header);
+    const auto encoding = charset ? encoding_for_label(*charset) : std::nullopt;
+    const Json expected = test["encoding"];
+    EXPECT_EQ(encoding ? Json(std::string(*encoding)) : Json(nullptr), expected) << test["input"];
+  }
+  EXPECT_GT(checked, 30);
 }
 
 TEST(EncodingLabels, EveryStandardLabelResolves) {
