@@ -53,7 +53,7 @@ export function StudioPanels({
   const { busy, recording } = state;
   const working = busy || recording;
   return (
-    <section aria-busy={busy}>
+    <section aria-busy={busy || undefined}>
       <VerifyNotice verified={state.verified} />
       <div className="panel stack">
         <label>
