@@ -80,6 +80,13 @@ std::string merge_graph(const MergeRequest& request) {
          std::to_string(font_size) + ":box=1:boxcolor=black@0.5:x=(w-text_w)/2:y=6[v]";
 }
 
+// A clip is made again when its file is gone, for instance removed by a temporary-folder cleaner.
+bool still_usable(const MediaFuture& clip) {
+  if (clip.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+  std::error_code ec;
+  return clip.get() && std::filesystem::exists(*clip.get(), ec);
+}
+
 }  // namespace
 
 MediaStore::MediaStore() : folder_(make_private_folder()) {
@@ -124,11 +131,16 @@ MediaFuture MediaStore::submit(std::function<MediaFile()> work) {
 
 MediaFuture MediaStore::cached(const std::string& key, std::vector<std::string> args) {
   std::lock_guard lock(mutex_);
-  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+  if (auto it = clips_.find(key); it != clips_.end()) {
+    if (still_usable(it->second)) return it->second;
+    clips_.erase(it);
+  }
   const auto final_path = folder_ / (key + ".mp4");
   const auto partial_path = folder_ / (key + ".partial.mp4");
   args.push_back(partial_path.string());
   std::packaged_task<MediaFile()> task([this, args, final_path, partial_path]() -> MediaFile {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_, ignored);
     if (!run_program(args, folder_, folder_ / "ffmpeg.log", FFMPEG_TIME_LIMIT)) return std::nullopt;
     std::error_code ec;
     std::filesystem::rename(partial_path, final_path, ec);
