@@ -105,13 +105,14 @@ struct Transfer {
   std::optional<std::uint64_t> declared_length;
   bool encoded = false;
   bool has_location = false;
+  bool head_complete = false;  // the blank line after the latest head arrived
   bool head_received = false;
   bool stopped = false;
 
   void start_head(std::string_view status_line) {
     head = ResponseHead{};
     declared_length.reset();
-    encoded = has_location = false;
+    encoded = has_location = head_complete = false;
     // "HTTP/1.1 200 OK" or "HTTP/2 200"
     const std::size_t space = status_line.find(' ');
     if (space == std::string_view::npos) return;
@@ -141,9 +142,14 @@ struct Transfer {
 
   // Returns false when the sink refuses the head.
   bool end_head() {
+    head_complete = true;
     const bool interim = head.status < 200;
     const bool redirect = head.status >= 300 && head.status < 400 && has_location;
     if (interim || redirect) return true;
+    return deliver_head();
+  }
+
+  bool deliver_head() {
     // A content-coded body is longer or shorter than its declared length once decoded.
     if (!encoded) head.content_length = declared_length;
     head_received = true;
@@ -363,8 +369,12 @@ class CurlClient final : public HttpClient {
     const CURLcode code = curl_easy_perform(h);
     long os_errno = 0;
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
-    if (code == CURLE_OK && !transfer.head_received && !transfer.end_head()) {
-      return {TransportFailure::stopped, true};
+    if (code == CURLE_OK && !transfer.head_received) {
+      // libcurl accepts a connection closed in the middle of a head as its end: then the
+      // exchange broke before a whole answer began. A whole head it chose not to follow
+      // (a redirect it cannot take) is the answer.
+      if (!transfer.head_complete) return {TransportFailure::unreachable, false};
+      if (!transfer.deliver_head()) return {TransportFailure::stopped, true};
     }
     if (code == CURLE_OK) return {TransportFailure::none, true};
     return {classify(code, os_errno, transfer), transfer.head_received};

@@ -1,5 +1,8 @@
 // http_json against a real server on loopback: what the service sees and what the page gets back.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -261,6 +264,62 @@ TEST_F(RelayTest, RefusedConnectionIsUnreachable) {
   Backend nowhere("http://127.0.0.1:" + std::to_string(quarn::testing::unused_port()));
   const CommandResult result = nowhere.call("http_json", {{"method", "GET"}, {"path", "/json"}});
   EXPECT_EQ(result.error, kUnreachable);
+}
+
+// Answers one connection with fixed bytes and closes it: a peer that breaks mid-exchange.
+class BrokenPeer {
+ public:
+  explicit BrokenPeer(std::string reply) : reply_(std::move(reply)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      const int peer = ::accept(listener_, nullptr, nullptr);
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::send(peer, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+      ::close(peer);
+    });
+  }
+  ~BrokenPeer() {
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  std::string reply_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST(RelayBrokenPeer, BreakBeforeTheHeadIsUnreachableAfterItIncomplete) {
+  const struct {
+    const char* reply;
+    const char* sentence;
+  } cases[] = {
+      {"", kUnreachable},
+      {"HTTP/1.1 200 OK\r\nContent-Le", kUnreachable},
+      {"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":", kIncomplete},
+      {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 9\r\n\r\nnot gzip!", kIncomplete},
+  };
+  for (const auto& c : cases) {
+    BrokenPeer peer(c.reply);
+    Backend backend(peer.origin());
+    EXPECT_EQ(backend.call("http_json", {{"method", "GET"}, {"path", "/x"}}).error, c.sentence) << c.reply;
+  }
 }
 
 TEST_F(RelayTest, SequentialCallsShareOneConnection) {
