@@ -187,6 +187,9 @@ MediaFuture MediaStore::merge(MergeRequest request) {
     auto args = ffmpeg_prefix();
     append(args, {"-i", source->string(), "-i", "reaction.bin", "-filter_complex", merge_graph(request), "-map",
                   "[v]", "-map", "0:a?", "-t", std::to_string(request.source.seconds)});
+    // The stacked picture has no fixed rate when the two frame rates differ; a constant-rate output
+    // would then be filled at the time base's rate (a million frames a second for WebM).
+    append(args, {"-fps_mode", "vfr"});
     append_encoding(args);
     args.push_back("merged.mp4");
     if (!run_program(args, work_dir, work_dir / "ffmpeg.log", FFMPEG_TIME_LIMIT)) return std::nullopt;
