@@ -2,11 +2,10 @@
 // against the stand-in service on the build's fixed origin: prepare a source, record a reaction (our
 // WebCodecs recorder stands in for the platform's here), merge, and find the MP4 in Downloads.
 import assert from "node:assert/strict";
-import { writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { PreviewRecording, allowCamera, click, mergeAndFind, prepareInStudio, seeText, typeInto } from "./desktopStudio.mjs";
-import { SourceSize, makeClip, probe, sleep, splitWidth, startDesktop, startFastService } from "./support.mjs";
+import { PreviewRecording, click, openCameraAllowing, mergeAndFind, prepareInStudio, seeText, typeInto } from "./desktopStudio.mjs";
+import { SourceSize, makeClip, sleep, splitWidth, startDesktop, startFastService } from "./support.mjs";
 
 let service;
 let app;
@@ -24,21 +23,15 @@ after(async () => {
 
 describe("Transform Studio in the desktop program", () => {
   it("records two seconds from the camera and saves a split-screen merge of both widths", async () => {
-    await click(app, "Open camera and mic");
-    await allowCamera(app);
-    await seeText(app, "Camera on");
+    await openCameraAllowing(app);
     await click(app, "Record reaction");
     await sleep(2_000);
     await click(app, "Stop");
     await seeText(app, "Reaction recorded. Merge when it looks right.");
 
     const reaction = await app.executeAsync(PreviewRecording);
-    assert.equal(reaction.error, undefined);
-    const file = path.join(app.home.root, "recording.webm");
-    await writeFile(file, Buffer.from(reaction.base64, "base64"));
-    const recorded = await probe(file);
-    assert.equal(recorded.video.width, reaction.width);
-    assert.ok(recorded.duration > 1, `recording of ${recorded.duration} s`);
+    assert.ok(reaction.width > 0 && reaction.height > 0, "the preview shows a picture");
+    assert.ok(reaction.duration > 1 && reaction.duration < 5, `a recording of ${reaction.duration} s`);
 
     const merged = await mergeAndFind(app, "split");
     assert.equal(merged.video.height, SourceSize.height);

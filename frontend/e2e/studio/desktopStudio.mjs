@@ -19,17 +19,14 @@ const ShowsText = `
   const errors = [...document.querySelectorAll(".screen:not([hidden]) .banner.error")].map((b) => b.textContent);
   if (errors.length) return "error: " + errors.join(" | ");
   return document.body.innerText.includes(text) ? "yes" : "";`;
+// The page's policy lets no script read a blob: address, so the recording is judged as the
+// preview plays it.
 export const PreviewRecording = `
   const done = arguments[arguments.length - 1];
   const preview = document.querySelector('.screen:not([hidden]) video[aria-label="Reaction preview"]');
-  const read = async () => {
-    if (preview.readyState < 1) await new Promise((ok) => preview.addEventListener("loadedmetadata", ok, { once: true }));
-    const bytes = new Uint8Array(await (await fetch(preview.src)).arrayBuffer());
-    let binary = "";
-    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return { base64: btoa(binary), width: preview.videoWidth, height: preview.videoHeight };
-  };
-  read().then(done, (error) => done({ error: String(error) }));`;
+  const report = () => done({ width: preview.videoWidth, height: preview.videoHeight, duration: preview.duration });
+  if (preview.readyState >= 1) report();
+  else preview.addEventListener("loadedmetadata", report, { once: true });`;
 
 export async function click(app, name) {
   await waitFor(() => app.execute(ClickButton, name), { what: `the button "${name}"` });
@@ -41,16 +38,30 @@ export async function seeText(app, text, timeout = 30_000) {
 }
 
 export async function typeInto(app, selector, text) {
-  await app.type(await app.find(selector), text);
+  const field = await waitFor(() => app.find(selector), { what: selector });
+  await app.type(field, text);
 }
 
-/** Answers the program's camera and microphone question with Allow, as the user would. */
-export async function allowCamera(app) {
-  const dialog = await waitFor(async () => (await app.x("xdotool", "search", "--name", "^Camera and microphone$")).split("\n")[0], {
-    what: "the camera permission dialog",
-  });
-  await app.x("xdotool", "windowfocus", "--sync", dialog);
-  await app.x("xdotool", "key", "--clearmodifiers", "alt+a");
+const CameraOn = `return [...document.querySelectorAll(".screen:not([hidden]) button")].some((b) => b.textContent === "Camera on");`;
+
+/**
+ * Opens the camera, answering the program's camera question with Allow as the user would when it
+ * asks (a session under automation may be granted without asking).
+ */
+export async function openCameraAllowing(app) {
+  await click(app, "Open camera and mic");
+  await waitFor(
+    async () => {
+      if (await app.execute(CameraOn)) return true;
+      const dialog = (await app.x("xdotool", "search", "--name", "^Camera and microphone$").catch(() => "")).split("\n")[0];
+      if (dialog) {
+        await app.x("xdotool", "windowfocus", "--sync", dialog);
+        await app.x("xdotool", "key", "--clearmodifiers", "alt+a");
+      }
+      return false;
+    },
+    { interval: 250, what: "the camera to open" },
+  );
 }
 
 export async function mergeAndFind(app, layout) {
