@@ -33,6 +33,13 @@ void apply_proxy_settings(CURL* handle, const std::string& url) {
     }
     return;
   }
+  // Desktop proxy settings exist only inside a desktop session. Elsewhere (services, test runs)
+  // asking for them would only start the desktop's settings machinery, which leaves its own files
+  // in the runtime folder.
+  if (env("XDG_CURRENT_DESKTOP") == nullptr) {
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    return;
+  }
   GProxyResolver* resolver = g_proxy_resolver_get_default();
   gchar** proxies = g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, nullptr);
   const bool use_proxy = proxies != nullptr && proxies[0] != nullptr &&
