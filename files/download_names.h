@@ -51,4 +51,8 @@ std::optional<OwnedFile> unique_download_path(const std::filesystem::path& folde
 // name with the extension "part" (stem.part, then stem.1.part, … when taken).
 std::optional<OwnedFile> create_temporary_for(const std::filesystem::path& final_path);
 
+// Gives the finished temporary file the reserved final name. Only our own reservation is
+// replaced; a file that took its place meanwhile is left alone and the move fails.
+bool move_into_reservation(const OwnedFile& temporary, const OwnedFile& reservation);
+
 }  // namespace quarn

@@ -1,6 +1,4 @@
 // save_download: streams one service file into the Downloads folder.
-#include <cstdio>
-
 #include "files/download_names.h"
 #include "files/file_commands.h"
 #include "files/utf8_text.h"
@@ -15,6 +13,8 @@ namespace fs = std::filesystem;
 constexpr std::chrono::seconds kDownloadDeadline{180};
 // A refusal is a short explanation; a longer one is treated as unreadable rather than held in memory.
 constexpr std::size_t kMaxRefusalBytes = 4u << 20;
+// The client delivers pieces of about 16 KiB; writing them in larger batches saves system calls.
+constexpr std::size_t kWriteBatchBytes = 1u << 20;
 
 constexpr const char* kNotReady = "The file is not ready yet. Retry.";
 constexpr const char* kTooLarge = "That file is larger than this desktop app will save.";
@@ -81,7 +81,8 @@ class DownloadSink final : public ResponseSink {
       temporary_->fd.reset();
       return fail(kTooLarge);
     }
-    if (!write_all(temporary_->fd.get(), piece.data(), piece.size())) return fail(kWriteFailed);
+    pending_.append(piece);
+    if (pending_.size() >= kWriteBatchBytes && !flush()) return fail(kWriteFailed);
     return true;
   }
 
@@ -92,20 +93,9 @@ class DownloadSink final : public ResponseSink {
       return CommandResult::failure(refusal_sentence(readable ? refusal_text_ : "", head_.content_type));
     }
     if (failure_) return CommandResult::failure(*failure_);
-    if (exchange.failure != TransportFailure::none) {
-      fail(transport_error_text(exchange.failure));
-      return CommandResult::failure(*failure_);
-    }
-    if (!temporary_->fd.close_checked()) {
-      fail(kWriteFailed);
-      return CommandResult::failure(*failure_);
-    }
-    // The final name is this save's own empty reservation; a file put there by anyone else since
-    // is left alone.
-    if (!final_->still_ours() || std::rename(temporary_->path.c_str(), final_->path.c_str()) != 0) {
-      fail(kFinishFailed);
-      return CommandResult::failure(*failure_);
-    }
+    if (exchange.failure != TransportFailure::none) return give_up(transport_error_text(exchange.failure));
+    if (!flush() || !temporary_->fd.close_checked()) return give_up(kWriteFailed);
+    if (!move_into_reservation(*temporary_, *final_)) return give_up(kFinishFailed);
     return CommandResult::success(Json{{"path", valid_utf8(final_->path.string())}});
   }
 
@@ -118,11 +108,24 @@ class DownloadSink final : public ResponseSink {
     return false;
   }
 
+  CommandResult give_up(std::string sentence) {
+    fail(std::move(sentence));
+    return CommandResult::failure(*failure_);
+  }
+
+  // Writes what the pieces have collected since the last flush.
+  bool flush() {
+    const bool written = write_all(temporary_->fd.get(), pending_.data(), pending_.size());
+    pending_.clear();
+    return written;
+  }
+
   std::string filename_;
   ResponseHead head_;
   bool refusal_ = false;
   std::string refusal_text_;
   std::uint64_t received_ = 0;
+  std::string pending_;
   std::optional<OwnedFile> final_;
   std::optional<OwnedFile> temporary_;
   std::optional<std::string> failure_;

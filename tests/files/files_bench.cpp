@@ -1,0 +1,153 @@
+// Benchmarks of the file commands, each figure against its peer in the same run. Prints
+// "name: value unit" lines. Run by bench/suites/files.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "file_test_support.h"
+#include "loopback_server.h"
+#include "scoped_env.h"
+#include "service/backend.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kDownloadBytes = 400ull << 20;
+constexpr std::uint64_t kReactionBytes = 80ull << 20;
+constexpr std::size_t kPieceBytes = 32768;
+constexpr int kRounds = 3;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A field of /proc/self/status in KiB.
+long status_kib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+// Lets VmHWM start again from the current RSS.
+void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double curl_seconds(const std::string& url, const fs::path& out) {
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execlp("curl", "curl", "-s", "-o", out.c_str(), url.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  const double elapsed = seconds_since(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("curl failed");
+  return elapsed;
+}
+
+void bench_download(test::ScopedEnv& env) {
+  testing::LoopbackServer server;
+  server.http().Get("/big", [](const httplib::Request&, httplib::Response& res) {
+    test::serve_generated(res, kDownloadBytes, true);
+  });
+  server.start();
+  Backend backend(server.origin());
+  const Json args = {{"path", "/big"}, {"filename", "big.mp4"}};
+
+  double best_save = 1e9, best_curl = 1e9;
+  long rss_growth_kib = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path peer = env.root / "curl-peer.mp4";
+    best_curl = std::min(best_curl, curl_seconds(server.origin() + "/big", peer));
+    fs::remove(peer);
+
+    reset_peak_rss();
+    const long before = status_kib("VmRSS");
+    const auto start = Clock::now();
+    const auto result = backend.call("save_download", args);
+    best_save = std::min(best_save, seconds_since(start));
+    rss_growth_kib = std::max(rss_growth_kib, status_kib("VmHWM") - before);
+    if (!result.ok) throw std::runtime_error("save_download failed: " + result.error);
+    const fs::path saved = result.value["path"].get<std::string>();
+    if (fs::file_size(saved) != kDownloadBytes) throw std::runtime_error("save_download saved a short file");
+    fs::remove(saved);
+  }
+  std::printf("save_download_throughput_ratio: %.3f ratio\n", best_curl / best_save);
+  std::printf("save_download_rss_growth_mib: %.1f MiB\n", static_cast<double>(rss_growth_kib) / 1024.0);
+}
+
+// The chunk as the page sends it (an array of byte values), or as the bridge's cheaper binary form.
+Json chunk_value(std::uint64_t offset, bool binary) {
+  if (binary) {
+    std::vector<std::uint8_t> bytes(kPieceBytes);
+    for (std::size_t i = 0; i < kPieceBytes; ++i) bytes[i] = static_cast<std::uint8_t>(test::pattern_byte(offset + i));
+    return Json::binary(std::move(bytes));
+  }
+  Json array = Json::array();
+  array.get_ref<Json::array_t&>().reserve(kPieceBytes);
+  for (std::size_t i = 0; i < kPieceBytes; ++i) array.push_back(static_cast<unsigned char>(test::pattern_byte(offset + i)));
+  return array;
+}
+
+// Seconds to send an 80 MiB reaction through the dispatcher piece by piece and merge it.
+double upload_seconds(bool binary) {
+  testing::LoopbackServer server;
+  std::uint64_t merged_bytes = 0;
+  server.http().Post("/tfs/api/transform/merge", [&](const httplib::Request&, httplib::Response& res,
+                                                     const httplib::ContentReader& read) {
+    read([](const httplib::MultipartFormData&) { return true; },
+         [&](const char*, std::size_t size) {
+           merged_bytes += size;
+           return true;
+         });
+    res.set_content(R"({"ok":true})", "application/json");
+  });
+  server.start();
+  Backend backend(server.origin());
+
+  const auto start = Clock::now();
+  const std::string id = backend.call("studio_upload_begin", Json::object()).value.get<std::string>();
+  for (std::uint64_t sent = 0; sent < kReactionBytes; sent += kPieceBytes) {
+    Json args = Json::object();
+    args["id"] = id;
+    args["chunk"] = chunk_value(sent, binary);
+    const auto result = backend.call("studio_upload_chunk", std::move(args));
+    if (!result.ok) throw std::runtime_error("studio_upload_chunk failed: " + result.error);
+  }
+  const auto merged = backend.call("studio_merge", {{"jobId", "job"}, {"layout", "split"}, {"commentary", ""},
+                                                    {"uploadId", id}, {"webcamName", "r.webm"}});
+  const double elapsed = seconds_since(start);
+  if (!merged.ok || merged_bytes < kReactionBytes) throw std::runtime_error("studio_merge failed: " + merged.error);
+  return elapsed;
+}
+
+void bench_upload() {
+  std::printf("upload_80mib_dispatch_s: %.2f s\n", upload_seconds(false));
+  std::printf("upload_80mib_dispatch_binary_s: %.2f s\n", upload_seconds(true));
+}
+
+}  // namespace
+}  // namespace quarn
+
+int main() {
+  try {
+    quarn::test::ScopedEnv env;
+    quarn::bench_download(env);
+    quarn::bench_upload();
+  } catch (const std::exception& error) {
+    std::cerr << "files bench: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
