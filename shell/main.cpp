@@ -35,6 +35,7 @@ gint on_local_options(GApplication*, GVariantDict*, gpointer data) {
                  "set?).\nerror while running ZOLT Quarn: cannot open display\n");
     return 1;
   }
+  gdk_set_program_class(kAppId);  // WM_CLASS; GTK's start-up would capitalise the id
   return -1;
 }
 
@@ -60,7 +61,6 @@ int main(int argc, char** argv) {
   }
   // The application id names the program to the desktop: WM_CLASS, the .desktop file, the icon.
   g_set_prgname(kAppId);
-  gdk_set_program_class(kAppId);
   g_set_application_name("ZOLT Quarn");
 
   Program program;

@@ -1,0 +1,441 @@
+// Desktop sessions of the real program for end-to-end tests: Xvfb, a private D-Bus, a temporary
+// HOME with XDG folders, WebKitWebDriver driving `zolt-quarn --automation`, plain WebDriver HTTP.
+//
+//   import { startDesktop, startDevservice, buildDir } from '../desktop/desktop.mjs';
+//   const service = await startDevservice({ port: 8787 });      // needs ctest RESOURCE_LOCK devservice_port
+//   const app = await startDesktop();                          // window open, page loaded
+//   await app.execute('return document.title');                // a function body; arguments[i] available
+//   await app.executeAsync('arguments[0](42)');               // the last argument is the callback
+//   await app.invoke('http_json', { method: 'GET', path: '/api/auth/me' });  // {ok, value} or {ok:false, error}
+//   await app.click(await app.find('button.primary'));         // also findAll, text, type, waitFor
+//   await app.screenshot('/tmp/shot.png');
+//   await app.quit(); await service.stop();
+//
+// Every helper process is ended by quit()/stop(), and when the Node process exits.
+import { spawn, execFile } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync, readFileSync, readdirSync, chmodSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+const here = dirname(fileURLToPath(import.meta.url));
+
+/** The build folder: $QUARN_BUILD_DIR (ctest sets it), else <repo>/build. */
+export const buildDir = resolve(process.env.QUARN_BUILD_DIR || join(here, '..', '..', 'build'));
+export const programPath = (dir = buildDir) => join(dir, 'bin', 'zolt-quarn');
+
+const children = new Set();
+process.on('exit', () => {
+  for (const child of children) child.kill('SIGKILL');
+});
+
+function track(child) {
+  children.add(child);
+  child.on('exit', () => children.delete(child));
+  return child;
+}
+
+function stopChild(child, signal = 'SIGTERM') {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((done) => {
+    const force = setTimeout(() => child.kill('SIGKILL'), 5000);
+    child.once('exit', () => {
+      clearTimeout(force);
+      done();
+    });
+    child.kill(signal);
+  });
+}
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/** Waits until `check` returns a truthy value (returned), polling every `interval` ms. */
+export async function waitFor(check, { timeout = 15000, interval = 50, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`);
+    await sleep(interval);
+  }
+}
+
+/** A TCP port that was free a moment ago. */
+export function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+// Resolves with the first stdout line matching `pattern` (its match), rejects when the process ends first.
+function awaitLine(child, pattern, what, timeout = 20000) {
+  return new Promise((done, fail) => {
+    let text = '';
+    const timer = setTimeout(() => fail(new Error(`${what}: no "${pattern}" within ${timeout} ms:\n${text}`)), timeout);
+    const onData = (chunk) => {
+      text += chunk;
+      const match = text.match(pattern);
+      if (match) {
+        clearTimeout(timer);
+        child.stdout.off('data', onData);
+        child.stdout.resume();
+        done(match);
+      }
+    };
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', onData);
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`${what} ended (${code}) before it was ready:\n${text}`));
+    });
+  });
+}
+
+/** An Xvfb server on a free display: { display, stop() }. */
+export async function startXvfb({ screen = '1920x1080x24' } = {}) {
+  const child = track(
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    }),
+  );
+  const number = await new Promise((done, fail) => {
+    let text = '';
+    child.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) done(text.trim());
+    });
+    child.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}`)));
+  });
+  return { display: `:${number}`, process: child, stop: () => stopChild(child) };
+}
+
+/** A private session bus: { address, stop() }. */
+export async function startDbus() {
+  const child = track(spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] }));
+  const [address] = await awaitLine(child, /^\S+$/m, 'dbus-daemon');
+  return { address: address.trim(), process: child, stop: () => stopChild(child) };
+}
+
+/**
+ * A temporary home: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and a
+ * Downloads folder named in user-dirs.dirs. { root, env, downloads, remove() }.
+ */
+export function makeHome(prefix = 'quarn-desktop-') {
+  const root = mkdtempSync(join(tmpdir(), prefix));
+  const env = {
+    HOME: join(root, 'home'),
+    XDG_CONFIG_HOME: join(root, 'config'),
+    XDG_DATA_HOME: join(root, 'data'),
+    XDG_CACHE_HOME: join(root, 'cache'),
+    XDG_RUNTIME_DIR: join(root, 'runtime'),
+  };
+  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
+  chmodSync(env.XDG_RUNTIME_DIR, 0o700);
+  const downloads = join(env.HOME, 'Downloads');
+  mkdirSync(downloads);
+  writeFileSync(join(env.XDG_CONFIG_HOME, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+  return { root, env, downloads, remove: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+/**
+ * Registers a desktop-file handler for URL schemes in `home` (its XDG_DATA_HOME / mimeapps.list)
+ * that appends every address it is given to a file. Returns { opened() } listing those addresses.
+ */
+export function registerUrlRecorder(home, schemes = ['http', 'https', 'mailto', 'tel']) {
+  const log = join(home.root, 'opened-urls.txt');
+  const script = join(home.root, 'record-url.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+  const apps = join(home.env.XDG_DATA_HOME, 'applications');
+  mkdirSync(apps, { recursive: true });
+  const types = schemes.map((s) => `x-scheme-handler/${s}`);
+  writeFileSync(
+    join(apps, 'quarn-url-recorder.desktop'),
+    `[Desktop Entry]\nType=Application\nName=URL recorder\nExec=${script} %u\nMimeType=${types.join(';')};\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    join(home.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    `[Default Applications]\n${types.map((t) => `${t}=quarn-url-recorder.desktop`).join('\n')}\n`,
+  );
+  return {
+    opened: () => {
+      try {
+        return readFileSync(log, 'utf8').split('\n').filter(Boolean);
+      } catch {
+        return [];
+      }
+    },
+  };
+}
+
+/**
+ * The stand-in service: <build>/bin/quarn-devservice, on `port` (0 picks a free one; the program's
+ * own origin is the build's fixed port 8787). { origin, port, url(path), stop() }.
+ */
+export async function startDevservice({ dir = buildDir, port = 8787, testControls = true, frontend, args = [] } = {}) {
+  const argv = ['--port', String(port), ...(testControls ? ['--test-controls'] : []), ...args];
+  if (frontend) argv.push('--frontend', frontend);
+  const child = track(spawn(join(dir, 'bin', 'quarn-devservice'), argv, { stdio: ['ignore', 'pipe', 'inherit'] }));
+  const [, origin] = await awaitLine(child, /listening on (http:\/\/[^\s/]+)/, 'quarn-devservice');
+  return {
+    origin,
+    port: Number(new URL(origin).port),
+    process: child,
+    url: (path) => origin + path,
+    stop: () => stopChild(child),
+  };
+}
+
+/** Runs xdotool (or another X client) against `display`; resolves with its trimmed stdout. */
+export async function xClient(display, command, args) {
+  const { stdout } = await run(command, args, { env: { ...process.env, DISPLAY: display }, timeout: 10000 });
+  return stdout.trim();
+}
+
+/** Proportional set size, in KiB, of `pid` and every process below it. */
+export function treePssKib(pid) {
+  const all = readdirSync('/proc').filter((name) => /^\d+$/.test(name));
+  const parent = new Map();
+  for (const name of all) {
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parent.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = new Set([pid]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [child, ppid] of parent) {
+      if (tree.has(ppid) && !tree.has(child)) {
+        tree.add(child);
+        grew = true;
+      }
+    }
+  }
+  let total = 0;
+  for (const member of tree) {
+    try {
+      const match = readFileSync(`/proc/${member}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (match) total += Number(match[1]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+function childPids(pid) {
+  try {
+    return readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+      readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean).map(Number),
+    );
+  } catch {
+    return [];
+  }
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return !readFileSync(`/proc/${pid}/stat`, 'utf8').match(/\) Z /);
+  } catch {
+    return false;
+  }
+}
+
+/** The environment a session's processes run in: the display, the bus and the temporary home. */
+function sessionEnv(xvfb, bus, home, extra) {
+  const env = { ...process.env, ...home.env, DISPLAY: xvfb.display, DBUS_SESSION_BUS_ADDRESS: bus.address, ...extra };
+  delete env.WAYLAND_DISPLAY;
+  return env;
+}
+
+/** The program on its own (no WebDriver) under a fresh Xvfb: { process, display, home, env, stop() }. */
+export async function launchProgram({ dir = buildDir, args = [], env = {} } = {}) {
+  const xvfb = await startXvfb();
+  const bus = await startDbus();
+  const home = makeHome();
+  const fullEnv = sessionEnv(xvfb, bus, home, env);
+  const child = track(spawn(programPath(dir), args, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'] }));
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  return {
+    process: child,
+    display: xvfb.display,
+    home,
+    env: fullEnv,
+    output: () => output,
+    exited: () => new Promise((done) => (child.exitCode !== null ? done(child.exitCode) : child.once('exit', done))),
+    x: (command, ...xargs) => xClient(xvfb.display, command, xargs),
+    stop: async () => {
+      await stopChild(child);
+      await bus.stop();
+      await xvfb.stop();
+      home.remove();
+    },
+  };
+}
+
+class WebDriverError extends Error {}
+
+/**
+ * The program under WebKitWebDriver. Options: args (extra program flags), env (extra environment),
+ * home (a makeHome() result to reuse; prepared before the program starts), waitForLoad (default true).
+ */
+export async function startDesktop({ dir = buildDir, args = [], env = {}, home, waitForLoad = true } = {}) {
+  const xvfb = await startXvfb();
+  const bus = await startDbus();
+  const ownHome = !home;
+  home = home || makeHome();
+  const fullEnv = sessionEnv(xvfb, bus, home, env);
+  const port = await freePort();
+  const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env: fullEnv, stdio: ['ignore', 'ignore', 'inherit'] }));
+  const base = `http://127.0.0.1:${port}`;
+  const desktop = new Desktop({ base, driver, xvfb, bus, home, ownHome, env: fullEnv });
+  try {
+    await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
+    const created = await desktop.command('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: programPath(dir), args: ['--automation', ...args] },
+        },
+      },
+    });
+    desktop.sessionId = created.sessionId;
+    await desktop.command('POST', desktop.path('/timeouts'), { script: 120000, implicit: 0 });
+    if (waitForLoad) await desktop.waitFor('return document.readyState === "complete"', { what: 'the page to load' });
+  } catch (error) {
+    await desktop.quit();
+    throw error;
+  }
+  return desktop;
+}
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+export class Desktop {
+  constructor({ base, driver, xvfb, bus, home, ownHome, env }) {
+    Object.assign(this, { base, driver, xvfb, bus, home, ownHome, env });
+    this.display = xvfb.display;
+    this.sessionId = null;
+  }
+
+  path(suffix = '') {
+    return `/session/${this.sessionId}${suffix}`;
+  }
+
+  /** One WebDriver call; resolves with `value`, throws with the driver's message. */
+  async command(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await response.json();
+    if (!response.ok) {
+      const { error, message } = reply.value || {};
+      throw new WebDriverError(`${method} ${path}: ${error}: ${message}`);
+    }
+    return reply.value;
+  }
+
+  /** Runs a function body in the page; `return` gives the value. */
+  execute(script, ...args) {
+    return this.command('POST', this.path('/execute/sync'), { script, args });
+  }
+
+  /** Runs a function body in the page whose last argument is the callback to call with the value. */
+  executeAsync(script, ...args) {
+    return this.command('POST', this.path('/execute/async'), { script, args });
+  }
+
+  /** Calls a command over the program's bridge: { ok: true, value } or { ok: false, error }. */
+  invoke(command, args) {
+    return this.executeAsync(
+      `const [command, args, done] = arguments;
+       window.__ZOLT_QUARN__.invoke(command, args).then(
+         (value) => done({ ok: true, value }),
+         (error) => done({ ok: false, error, type: typeof error }));`,
+      command,
+      args,
+    );
+  }
+
+  /** Polls a page script until it returns a truthy value. */
+  waitFor(script, options = {}) {
+    return waitFor(() => this.execute(script), options);
+  }
+
+  async find(selector) {
+    return this.command('POST', this.path('/element'), { using: 'css selector', value: selector });
+  }
+
+  async findAll(selector) {
+    return this.command('POST', this.path('/elements'), { using: 'css selector', value: selector });
+  }
+
+  click(element) {
+    return this.command('POST', this.path(`/element/${element[ELEMENT]}/click`), {});
+  }
+
+  text(element) {
+    return this.command('GET', this.path(`/element/${element[ELEMENT]}/text`));
+  }
+
+  type(element, text) {
+    return this.command('POST', this.path(`/element/${element[ELEMENT]}/value`), { text });
+  }
+
+  /** Saves a PNG of the page to `file` (and returns its bytes). */
+  async screenshot(file) {
+    const png = Buffer.from(await this.command('GET', this.path('/screenshot')), 'base64');
+    if (file) writeFileSync(file, png);
+    return png;
+  }
+
+  /** Runs an X client (xdotool, xwininfo, xprop) on the session's display. */
+  x(command, ...args) {
+    return xClient(this.display, command, args);
+  }
+
+  /** The X window id of the program's window "ZOLT Quarn". */
+  async windowId() {
+    return waitFor(async () => (await this.x('xdotool', 'search', '--name', '^ZOLT Quarn$')).split('\n')[0], {
+      what: 'the window',
+    });
+  }
+
+  /** The program's process id (WebKitWebDriver's child). */
+  programPid() {
+    return childPids(this.driver.pid)[0];
+  }
+
+  /** Ends the session (which closes the window) and everything the session started. */
+  async quit() {
+    const program = this.sessionId ? this.programPid() : undefined;
+    if (this.sessionId) {
+      await this.command('DELETE', this.path()).catch(() => {});
+      this.sessionId = null;
+    }
+    await stopChild(this.driver);
+    if (program) await waitFor(() => !alive(program), { timeout: 5000, what: 'the program to end' }).catch(() => process.kill(program, 'SIGKILL'));
+    await this.bus.stop();
+    await this.xvfb.stop();
+    if (this.ownHome) this.home.remove();
+  }
+}
