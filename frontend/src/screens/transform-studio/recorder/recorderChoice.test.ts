@@ -55,3 +55,26 @@ describe("AudioFramer", () => {
     expect(new AudioFramer(1, 960).push([])).toEqual([]);
   });
 });
+
+describe("CodecRecorder", () => {
+  it("ends by itself with an empty recording when the camera shows no picture", async () => {
+    const stream = { getAudioTracks: () => [] } as unknown as MediaStream;
+    const live = document.createElement("video"); // videoWidth 0: nothing to encode
+    const recorder = new CodecRecorder(stream, live);
+    const events: Array<[string, number | undefined]> = [];
+    recorder.addEventListener("dataavailable", (event) => events.push(["dataavailable", (event as BlobEvent).data.size]));
+    const stopped = new Promise((resolve) => recorder.addEventListener("stop", resolve));
+    recorder.addEventListener("stop", () => events.push(["stop", undefined]));
+
+    recorder.start();
+    expect(recorder.state).toBe("recording");
+    expect(() => recorder.start()).toThrow(DOMException);
+    await stopped;
+    expect(recorder.state).toBe("inactive");
+    expect(events).toEqual([
+      ["dataavailable", 0],
+      ["stop", undefined],
+    ]);
+    recorder.stop(); // stopping an ended recorder is harmless
+  });
+});
