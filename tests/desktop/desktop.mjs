@@ -309,6 +309,7 @@ export async function startDesktop({ dir = buildDir, args = [], env = {}, home, 
   const desktop = new Desktop({ base, driver, xvfb, bus, home, ownHome, env: fullEnv });
   try {
     await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
+    desktop.requestedAt = Date.now();  // the program is spawned by this request
     const created = await desktop.command('POST', '/session', {
       capabilities: {
         alwaysMatch: {
@@ -333,6 +334,7 @@ export class Desktop {
     Object.assign(this, { base, driver, xvfb, bus, home, ownHome, env });
     this.display = xvfb.display;
     this.sessionId = null;
+    this.requestedAt = 0;  // Date.now() when the session (and so the program) was requested
   }
 
   path(suffix = '') {
