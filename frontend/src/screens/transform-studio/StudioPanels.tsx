@@ -53,7 +53,7 @@ export function StudioPanels({
   const { busy, recording } = state;
   const working = busy || recording;
   return (
-    <section aria-busy={busy || undefined}>
+    <section className="stack" aria-busy={busy}>
       <VerifyNotice verified={state.verified} />
       <div className="panel stack">
         <label>
