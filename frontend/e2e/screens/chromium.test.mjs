@@ -6,32 +6,20 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, beforeEach, describe, it } from "node:test";
-import { chromium } from "playwright-core";
 import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { launchChromium } from "../foundation/chromium.mjs";
 import { DemoUser, assertCompleteMp4, control, injectFault } from "./support.mjs";
 
-const ChromiumFlags = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
-
 let service;
-let browser;
+let chromium;
 let work;
 let page;
 
 before(async () => {
   work = await mkdtemp(path.join(tmpdir(), "screens-chromium-"));
   service = await startDevservice({ port: 0, frontend: path.join(buildDir, "frontend-dist") });
-  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ChromiumFlags });
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1180, height: 780 } });
-  page = await context.newPage();
+  chromium = await launchChromium();
+  page = chromium.page;
   await page.goto(service.origin);
   await page.getByLabel("Email or username").fill(DemoUser.identifier);
   await page.getByLabel("Password").fill(DemoUser.password);
@@ -40,7 +28,7 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
+  await chromium?.close();
   await service?.stop();
   if (work) await rm(work, { recursive: true, force: true });
 });

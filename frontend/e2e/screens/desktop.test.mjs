@@ -29,12 +29,13 @@ function button(text) {
   );
 }
 
-/** The text of the shown screen's banner of `kind` once it appears. */
-function bannerText(kind) {
+/** The shown screen's first outcome banner once one appears: { kind, text }. */
+function outcome() {
   return app.waitFor(
-    `const banner = document.querySelector(".screen:not([hidden]) .banner.${kind}");
-     return banner && banner.textContent;`,
-    { timeout: 60_000, what: `the ${kind} banner` },
+    `const banner = document.querySelector(".screen:not([hidden]) .banner.ok, .screen:not([hidden]) .banner.error");
+     return banner && { kind: banner.classList.contains("ok") ? "ok" : "error", text: banner.textContent };`,
+    // The stand-in service makes its clips with ffmpeg on first use, which is slow on a busy machine.
+    { timeout: 150_000, interval: 250, what: "the download's outcome" },
   );
 }
 
@@ -63,7 +64,7 @@ async function openScreen(label) {
 
 async function assertSavedAs(name) {
   const expected = path.join(app.home.downloads, name);
-  assert.equal(await bannerText("ok"), `Saved ${expected}`);
+  assert.deepEqual(await outcome(), { kind: "ok", text: `Saved ${expected}` });
   assert.ok((await readdir(app.home.downloads)).includes(name), `${name} is in Downloads`);
   await assertCompleteMp4(expected);
 }
