@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "files/file_commands.h"
@@ -83,6 +84,24 @@ TEST_F(UploadStoreTest, IdsCarryProcessClockAndSequence) {
   EXPECT_GE(first[1], before);
   EXPECT_LE(third[1], after);
   EXPECT_EQ(third[2], first[2] + 2);
+}
+
+// Run in a freshly started copy of this program, so that no earlier test has drawn a number.
+TEST(UploadIds, SequenceStartsAtOneInEachRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool counted_from_one = false;
+        {
+          ScopedEnv env;
+          ApiState state;
+          const auto first = id_fields(studio_upload_begin(state).value.get<std::string>());
+          const auto second = id_fields(studio_upload_begin(state).value.get<std::string>());
+          counted_from_one = first[2] == 1 && second[2] == 2;
+        }
+        std::_Exit(counted_from_one ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UploadStoreTest, BeginCreatesAPrivateEmptyFile) {
