@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include <sys/socket.h>
+
 #include "auth_routes.h"
 #include "control_routes.h"
 #include "discovery.h"
@@ -22,6 +24,12 @@ constexpr size_t SERVER_THREADS = 32;
 DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(std::move(options))) {
   server_.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
   server_.set_payload_max_length(MAX_REQUEST_BYTES);
+  // The library's default also sets SO_REUSEPORT, which lets a second service share a busy port
+  // and split its requests; a taken port must refuse to start instead.
+  server_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   server_.set_read_timeout(30);
   server_.set_write_timeout(60);
   server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
