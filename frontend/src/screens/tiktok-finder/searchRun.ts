@@ -1,7 +1,7 @@
 import { answerFailed, requestJson } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
-import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
 import { serviceErrorMessage, thrownMessage } from "../../wording";
+import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
 import { applyRunBody, fieldOf, searchRunIdOf, type CreatorRow } from "./liveRows";
 import { finderStageLine, type SearchStartBody } from "./searchInput";
 
