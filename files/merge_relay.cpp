@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "files/file_commands.h"
 #include "files/merge_form.h"
 #include "files/unique_fd.h"
