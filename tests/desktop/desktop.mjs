@@ -10,6 +10,10 @@
 //   await app.click(await app.find('button.primary'));         // also findAll, text, type, waitFor
 //   await app.screenshot('/tmp/shot.png');
 //   await app.quit(); await service.stop();
+// Also: launchProgram() (the program alone under Xvfb, no WebDriver), makeHome() / registerUrlRecorder()
+// (a temporary HOME whose default URL handler records what it is given), treePssKib(pid), waitFor().
+// Under WebDriver, WebKit itself grants camera requests; pass args: ['--test-mock-capture'] for a
+// fake camera and microphone.
 //
 // Every helper process is ended by quit()/stop(), and when the Node process exits.
 import { spawn, execFile } from 'node:child_process';
@@ -182,20 +186,33 @@ export function registerUrlRecorder(home, schemes = ['http', 'https', 'mailto', 
 
 /**
  * The stand-in service: <build>/bin/quarn-devservice, on `port` (0 picks a free one; the program's
- * own origin is the build's fixed port 8787). { origin, port, url(path), stop() }.
+ * own origin is the build's fixed port 8787). A fixed port that another run holds is waited for,
+ * up to `portWaitMs`. { origin, port, url(path), stop() }.
  */
-export async function startDevservice({ dir = buildDir, port = 8787, testControls = true, frontend, args = [] } = {}) {
+export async function startDevservice({ dir = buildDir, port = 8787, testControls = true, frontend, args = [], portWaitMs = 120000 } = {}) {
   const argv = ['--port', String(port), ...(testControls ? ['--test-controls'] : []), ...args];
   if (frontend) argv.push('--frontend', frontend);
-  const child = track(spawn(join(dir, 'bin', 'quarn-devservice'), argv, { stdio: ['ignore', 'pipe', 'inherit'] }));
-  const [, origin] = await awaitLine(child, /listening on (http:\/\/[^\s/]+)/, 'quarn-devservice');
-  return {
-    origin,
-    port: Number(new URL(origin).port),
-    process: child,
-    url: (path) => origin + path,
-    stop: () => stopChild(child),
-  };
+  const giveUp = Date.now() + portWaitMs;
+  for (;;) {
+    const child = track(spawn(join(dir, 'bin', 'quarn-devservice'), argv, { stdio: ['ignore', 'pipe', 'pipe'] }));
+    let errors = '';
+    child.stderr.setEncoding('utf8');
+    child.stderr.on('data', (chunk) => (errors += chunk));
+    try {
+      const [, origin] = await awaitLine(child, /listening on (http:\/\/[^\s/]+)/, 'quarn-devservice');
+      child.stderr.pipe(process.stderr);
+      return {
+        origin,
+        port: Number(new URL(origin).port),
+        process: child,
+        url: (path) => origin + path,
+        stop: () => stopChild(child),
+      };
+    } catch (error) {
+      if (port === 0 || !/Cannot listen/.test(errors) || Date.now() > giveUp) throw new Error(`${error.message}${errors}`);
+      await sleep(500);
+    }
+  }
 }
 
 /** Runs xdotool (or another X client) against `display`; resolves with its trimmed stdout. */
