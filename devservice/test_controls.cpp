@@ -42,20 +42,20 @@ Json form_json(const httplib::Request& req) {
 
 }  // namespace
 
-std::optional<Fault> fault_from_json(const Json& spec, std::string& problem) {
+std::optional<Fault> fault_from_json(const Json& fields, std::string& problem) {
   Fault fault;
-  if (!spec.is_object() || !spec.contains("path") || !spec["path"].is_string() || spec["path"].get<std::string>().empty()) {
+  if (!fields.is_object() || !fields.contains("path") || !fields["path"].is_string() || fields["path"].get<std::string>().empty()) {
     problem = "A fault needs a path.";
     return std::nullopt;
   }
-  fault.path = spec["path"].get<std::string>();
-  fault.method = ascii_upper(spec.value("method", std::string{}));
-  fault.times = spec.value("times", 1);
-  fault.delay_ms = spec.value("delayMs", 0);
-  fault.status = spec.value("status", 0);
-  fault.body = spec.value("body", Json::object());
-  fault.content_type = spec.value("contentType", std::string{});
-  fault.drop = spec.value("drop", std::string{});
+  fault.path = fields["path"].get<std::string>();
+  fault.method = ascii_upper(fields.value("method", std::string{}));
+  fault.times = fields.value("times", 1);
+  fault.delay_ms = fields.value("delayMs", 0);
+  fault.status = fields.value("status", 0);
+  fault.body = fields.value("body", Json::object());
+  fault.content_type = fields.value("contentType", std::string{});
+  fault.drop = fields.value("drop", std::string{});
   if (fault.times < 1 || fault.delay_ms < 0 || fault.delay_ms > 600000 || (fault.status != 0 && (fault.status < 100 || fault.status > 599))) {
     problem = "A fault needs times of 1 or more, delayMs from 0 to 600000 and a status from 100 to 599.";
     return std::nullopt;
