@@ -420,11 +420,21 @@ export class Desktop {
     return this.command('POST', this.path(`/element/${element[ELEMENT]}/value`), { text });
   }
 
-  /** Saves a PNG of the page to `file` (and returns its bytes). */
+  /**
+   * Saves a PNG of the program's window to `file` (and returns its bytes). Taken from the X server:
+   * WebDriver's own screenshot never answers when the view draws without GL compositing.
+   */
   async screenshot(file) {
-    const png = Buffer.from(await this.command('GET', this.path('/screenshot')), 'base64');
-    if (file) writeFileSync(file, png);
-    return png;
+    const geometry = await this.x('xdotool', 'getwindowgeometry', '--shell', await this.windowId());
+    const { X, Y, WIDTH, HEIGHT } = Object.fromEntries(geometry.split('\n').map((line) => line.split('=')));
+    const { stdout } = await run(
+      'ffmpeg',
+      ['-loglevel', 'error', '-f', 'x11grab', '-draw_mouse', '0', '-video_size', `${WIDTH}x${HEIGHT}`, '-i', `${this.display}+${X},${Y}`,
+        '-frames:v', '1', '-f', 'image2', '-c:v', 'png', 'pipe:1'],
+      { encoding: 'buffer', maxBuffer: 64 << 20, timeout: 20000 },
+    );
+    if (file) writeFileSync(file, stdout);
+    return stdout;
   }
 
   /** Runs an X client (xdotool, xwininfo, xprop) on the session's display. */
@@ -434,7 +444,7 @@ export class Desktop {
 
   /** The X window id of the program's window "ZOLT Quarn". */
   async windowId() {
-    return waitFor(async () => (await this.x('xdotool', 'search', '--name', '^ZOLT Quarn$')).split('\n')[0], {
+    return waitFor(async () => (await this.x('xdotool', 'search', '--onlyvisible', '--name', '^ZOLT Quarn$')).split('\n')[0], {
       what: 'the window',
     });
   }
