@@ -88,6 +88,11 @@ describe("TikTok download", () => {
     expect(save).toHaveBeenCalledTimes(1);
   });
 
+  it("keeps a job id from the service inside its own path segment", async () => {
+    const { sent } = await run(queued({ id: "../auth/me?x" }), jobReply(ready));
+    expect(sent[1].path).toBe("/api/download/speed/..%2Fauth%2Fme%3Fx");
+  });
+
   it("forgives three failed polls when a good one follows", async () => {
     const { state, save } = await run(
       queued(),

@@ -90,7 +90,7 @@ export async function runTikTokDownload(
       let poll;
       try {
         // The id goes as the service gave it: it is the service's own path segment.
-        poll = await requestJson("GET", `/api/download/speed/${jobId}`, { timeoutMs: PollTimeoutMs });
+        poll = await requestJson("GET", `/api/download/speed/${encodeURIComponent(jobId)}`, { timeoutMs: PollTimeoutMs });
       } catch (error) {
         failures += 1;
         if (failures >= FailedPollLimit) return fail(thrownMessage(error, LostTrack));

@@ -81,7 +81,7 @@ export async function runYouTubeDownload(
     for (let pass = 0; pass < StatusPasses; pass += 1) {
       let reply;
       try {
-        reply = await requestJson("GET", `/api/archive/status/${jobId}`, { timeoutMs: StatusTimeoutMs });
+        reply = await requestJson("GET", `/api/archive/status/${encodeURIComponent(jobId)}`, { timeoutMs: StatusTimeoutMs });
       } catch (error) {
         failures += 1;
         if (failures >= FailedStatusLimit) return fail(thrownMessage(error, LostTrack));
@@ -105,7 +105,7 @@ export async function runYouTubeDownload(
         view.setStage("Saving the file.");
         view.setPercent(100);
         const name = safeMp4Name(reply.body.filename, timestampedName("youtube"));
-        view.setSavedPath(await saveServiceFile(`/api/archive/result/${jobId}`, name));
+        view.setSavedPath(await saveServiceFile(`/api/archive/result/${encodeURIComponent(jobId)}`, name));
         view.setStage("Saved on this computer.");
         return;
       }
