@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 
-const ChromiumFlags = [
+export const ChromiumFlags = [
   "--headless",
   "--no-sandbox",
   "--disable-gpu",

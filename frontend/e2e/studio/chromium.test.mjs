@@ -7,17 +7,11 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { chromium } from "playwright-core";
+import { ChromiumFlags } from "../foundation/chromium.mjs";
 import { DemoUser, SourceLink, SourceSize, buildDir, makeClip, probe, splitWidth, startFastService } from "./support.mjs";
 
-const ChromiumFlags = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
+const StudioFlags = [
+  ...ChromiumFlags,
   "--use-fake-device-for-media-stream",
   "--use-fake-ui-for-media-stream",
   "--autoplay-policy=no-user-gesture-required",
@@ -39,7 +33,7 @@ before(async () => {
   service = await startFastService({ port: 0, frontend: path.join(buildDir, "frontend-dist") });
   browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
-    args: ChromiumFlags, // Playwright gives each launch a fresh profile of its own
+    args: StudioFlags, // Playwright gives each launch a fresh profile of its own
   });
 });
 
