@@ -89,7 +89,6 @@ export async function runTikTokDownload(
       await sleep(PollPaceMs);
       let poll;
       try {
-        // The id goes as the service gave it: it is the service's own path segment.
         poll = await requestJson("GET", `/api/download/speed/${encodeURIComponent(jobId)}`, { timeoutMs: PollTimeoutMs });
       } catch (error) {
         failures += 1;
