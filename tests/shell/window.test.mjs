@@ -45,7 +45,7 @@ describe('the main window', () => {
     try {
       const windows = await waitFor(async () => {
         const list = await visibleWindows();
-        return list.length === 2 && list;
+        return list?.length === 2 && list;
       }, { what: 'two windows' });
       const pids = await Promise.all(windows.map((id) => program.x('xdotool', 'getwindowpid', id)));
       const secondWindow = windows[pids.indexOf(String(second.pid))];
@@ -62,7 +62,7 @@ describe('the main window', () => {
   });
 
   test('closing the last window ends the process', async () => {
-    const [id] = await visibleWindows();
+    const [id] = await waitFor(visibleWindows, { what: 'the remaining window' });
     await run(join(buildDir, 'bin', 'shell_x_close_window'), [id], { env: program.env });
     assert.equal(await program.exited(), 0);
   });
