@@ -171,6 +171,14 @@ class HeldAnswer {
   std::latch release_{1};
 };
 
+// Whether `path` shows up within two seconds: a held save writes into its files on its own thread.
+bool appears(const fs::path& path) {
+  for (int i = 0; i < 1000 && !fs::exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return fs::exists(path);
+}
+
 TEST_F(SaveDownload, WritesThroughATemporaryFileBehindAReservedName) {
   fs::create_directories(env.downloads());
   test::write_file(env.downloads() / "clip.mp4", "older clip");
@@ -179,10 +187,7 @@ TEST_F(SaveDownload, WritesThroughATemporaryFileBehindAReservedName) {
   auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
   held.wait_for_first_half();
   // The body goes to clip-2.part while clip-2.mp4 is held, empty, for this save.
-  for (int i = 0; i < 1000 && !fs::exists(env.downloads() / "clip-2.part"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_TRUE(fs::exists(env.downloads() / "clip-2.part"));
+  EXPECT_TRUE(appears(env.downloads() / "clip-2.part"));
   EXPECT_EQ(fs::file_size(env.downloads() / "clip-2.mp4"), 0u);
   held.release();
   const auto result = pending.get();
@@ -200,6 +205,9 @@ TEST_F(SaveDownload, NeverOverwritesAFileItDidNotCreate) {
   start();
   auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
   held.wait_for_first_half();
+  // The name is claimed once the body streams into the save's own temporary file.
+  EXPECT_TRUE(appears(env.downloads() / "clip.1.part"));
+  EXPECT_TRUE(fs::exists(env.downloads() / "clip.mp4"));
   // A file put under the final name while the save runs is not replaced.
   fs::remove(env.downloads() / "clip.mp4");
   test::write_file(env.downloads() / "clip.mp4", "written meanwhile");
