@@ -1,5 +1,5 @@
 import { requestJson } from "../../bridge/backend";
-import { downloadScreen, saveAs, serve, serveAlways, type Reply } from "../work-run/fakeService";
+import { downloadScreen, runDownloadAgainst, saveAs, serve, serveAlways, type Reply } from "../work-run/fakeService";
 import { NotATikTokLink, runTikTokDownload, tiktokRequest, type TikTokRequest } from "./downloadRun";
 
 vi.mock("../../bridge/backend", async (original) => ({
@@ -17,16 +17,7 @@ const jobReply = (job: Record<string, unknown>, extra: Record<string, unknown> =
 });
 const ready = { status: "ready", downloadPath: "/api/download/file/j1", filename: "maya clip.mp4" };
 
-async function run(...replies: Reply[]) {
-  const sent = serve(...replies);
-  const save = saveAs("/home/u/Downloads");
-  const { state, view } = downloadScreen();
-  const noteBalance = vi.fn();
-  const done = runTikTokDownload(request, view, noteBalance);
-  await vi.runAllTimersAsync();
-  await done;
-  return { sent, save, state, noteBalance };
-}
+const run = (...replies: Reply[]) => runDownloadAgainst(runTikTokDownload, request, replies);
 
 beforeEach(() => {
   vi.useFakeTimers();

@@ -1,6 +1,7 @@
 // Test support: a scripted stand-in for the bridge's service calls. Test files
 // mock "../../bridge/backend" with vi.fn()s, and this drives those mocks.
 import { requestJson, saveServiceFile } from "../../bridge/backend";
+import type { NoteBalance } from "./credits";
 import type { DownloadView } from "./downloadView";
 
 export type Reply = { status: number; body: unknown } | { reject: unknown };
@@ -70,4 +71,23 @@ export function downloadScreen() {
     },
   };
   return { state, view };
+}
+
+/**
+ * Runs one download to its end against the queued service replies, with the saver answering
+ * from a Downloads folder; answers what was sent, the saver mock, the view's state and noteBalance.
+ */
+export async function runDownloadAgainst<R>(
+  runDownload: (request: R, view: DownloadView, noteBalance: NoteBalance) => Promise<void>,
+  request: R,
+  replies: Reply[],
+) {
+  const sent = serve(...replies);
+  const save = saveAs("/home/u/Downloads");
+  const { state, view } = downloadScreen();
+  const noteBalance = vi.fn();
+  const done = runDownload(request, view, noteBalance);
+  await vi.runAllTimersAsync();
+  await done;
+  return { sent, save, state, noteBalance };
 }

@@ -1,5 +1,5 @@
 import { requestJson } from "../../bridge/backend";
-import { downloadScreen, saveAs, serve, serveAlways, type Reply } from "../work-run/fakeService";
+import { downloadScreen, runDownloadAgainst, saveAs, serve, serveAlways, type Reply } from "../work-run/fakeService";
 import { checkArchive, runYouTubeDownload, type ArchiveRequest } from "./archiveRun";
 
 vi.mock("../../bridge/backend", async (original) => ({
@@ -13,16 +13,7 @@ const request: ArchiveRequest = { url: link, option: "original", quality: "1080"
 const started = { status: 200, body: { ok: true, job_id: "a-1" } };
 const status = (word: unknown, extra: Record<string, unknown> = {}) => ({ status: 200, body: { status: word, ...extra } });
 
-async function run(...replies: Reply[]) {
-  const sent = serve(...replies);
-  const save = saveAs("/home/u/Downloads");
-  const { state, view } = downloadScreen();
-  const noteBalance = vi.fn();
-  const done = runYouTubeDownload(request, view, noteBalance);
-  await vi.runAllTimersAsync();
-  await done;
-  return { sent, save, state, noteBalance };
-}
+const run = (...replies: Reply[]) => runDownloadAgainst(runYouTubeDownload, request, replies);
 
 beforeEach(() => {
   vi.useFakeTimers();
