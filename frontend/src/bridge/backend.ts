@@ -194,3 +194,13 @@ export async function signOut(): Promise<void> {
 export function openExternalUrl(url: string, app?: string): Promise<unknown> {
   return invokeCommand("open_url", app === undefined ? { url } : { url, with: app });
 }
+
+/** Shows a saved file in the desktop's file manager, selected (its folder when the manager cannot select). */
+export function revealSavedFile(path: string): Promise<unknown> {
+  return invokeCommand("reveal_item", { path });
+}
+
+/** Opens a file that `save_download` saved in this session with the system's default application. */
+export function openSavedFile(path: string): Promise<unknown> {
+  return invokeCommand("open_saved_file", { path });
+}
