@@ -90,6 +90,16 @@ void CommandBridge::run(std::string_view command, Json args, ReplySink sink) {
     opener_.reveal(args, std::move(sink));
     return;
   }
+  if (const auto operation = operations_.find(command); operation != operations_.end()) {
+    operation->second(args, std::move(sink));
+    return;
+  }
+  if (const auto watcher = watchers_.find(command); watcher != watchers_.end()) {
+    sink = [&watch = watcher->second, reply = std::move(sink)](const CommandResult& result) {
+      watch(result);
+      reply(result);
+    };
+  }
   // Task commands answer on a worker thread. The sink is handed over by raw pointer so that only
   // the main thread ever releases what it holds, however often the backend copies the callback.
   auto* pending = new ReplySink(std::move(sink));
@@ -99,6 +109,14 @@ void CommandBridge::run(std::string_view command, Json args, ReplySink sink) {
       (*owned)(result);
     });
   });
+}
+
+void CommandBridge::add_operation(std::string name, ShellOperation operation) {
+  operations_.insert_or_assign(std::move(name), std::move(operation));
+}
+
+void CommandBridge::watch(std::string command, ResultWatcher watcher) {
+  watchers_.insert_or_assign(std::move(command), std::move(watcher));
 }
 
 void CommandBridge::run_chunk(std::string id, std::string bytes, ReplySink sink) {

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ class UrlOpener;
 // Receives a call's answer on the main thread.
 using ReplySink = std::function<void(const CommandResult&)>;
 
+// A shell operation the page may call by name, answered on the main thread.
+using ShellOperation = std::function<void(const Json& args, ReplySink sink)>;
+// Sees a command's answer on the main thread before the page does.
+using ResultWatcher = std::function<void(const CommandResult&)>;
+
 // The JSON text the injected wrapper turns into a resolved value or a plain-string rejection.
 std::string reply_text(const CommandResult& result);
 
@@ -30,6 +36,11 @@ class CommandBridge {
   // Runs one call; `sink` receives the answer on the main thread (task commands finish on workers).
   void run(std::string_view command, Json args, ReplySink sink);
 
+  // Makes `operation` callable as `name`, beside the backend commands.
+  void add_operation(std::string name, ShellOperation operation);
+  // Shows every answer of `command` to `watcher` (for example the paths `save_download` wrote).
+  void watch(std::string command, ResultWatcher watcher);
+
   // The cheap path of `studio_upload_chunk`: the chunk arrives as raw bytes.
   void run_chunk(std::string id, std::string bytes, ReplySink sink);
 
@@ -41,6 +52,8 @@ class CommandBridge {
   Backend& backend_;
   UrlOpener& opener_;
   WebKitWebView* view_ = nullptr;
+  std::map<std::string, ShellOperation, std::less<>> operations_;
+  std::map<std::string, ResultWatcher, std::less<>> watchers_;
 };
 
 }  // namespace quarn::shell

@@ -11,6 +11,7 @@
 #include "shell/asset_lookup.h"
 #include "shell/main_window.h"
 #include "shell/run_status.h"
+#include "shell/work_status.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   // The application id names the program to the desktop: WM_CLASS, the .desktop file, the icon.
   g_set_prgname(kAppId);
   g_set_application_name("ZOLT Quarn");
+  prefer_freedesktop_notifications();
 
   Program program;
   GtkApplication* app = gtk_application_new(kAppId, G_APPLICATION_NON_UNIQUE);

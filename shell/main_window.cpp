@@ -3,9 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "shell/accelerators.h"
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
+#include "shell/color_scheme.h"
 #include "shell/content_policy.h"
+#include "shell/context_menu.h"
 #include "shell/permission_prompt.h"
 #include "shell/run_status.h"
 #include "shell/url_rules.h"
@@ -106,6 +109,16 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
   gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
   set_window_icon(window_);
   ask_user_for_media(view_, window_);
+  follow_color_scheme();
+  limit_context_menu(view_);
+  install_accelerators(app, GTK_APPLICATION_WINDOW(window_), view_);
+  work_status_ = std::make_unique<WorkStatus>(app, window_, view_);
+  bridge_.watch("save_download", [this](const CommandResult& saved) { saved_files_.remember(saved); });
+  bridge_.add_operation("open_saved_file",
+                        [this](const Json& args, ReplySink sink) { saved_files_.open(args, std::move(sink)); });
+  bridge_.add_operation("notify_finished", [this](const Json& args, ReplySink sink) {
+    work_status_->notify_finished(args, std::move(sink));
+  });
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);

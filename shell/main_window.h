@@ -5,9 +5,13 @@
 #include <webkit2/webkit2.h>
 
 #include "service/backend.h"
+#include <memory>
+
 #include "shell/app_scheme.h"
 #include "shell/command_bridge.h"
+#include "shell/saved_files.h"
 #include "shell/url_opener.h"
+#include "shell/work_status.h"
 
 namespace quarn::shell {
 
@@ -30,10 +34,12 @@ class MainWindow {
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 
   UrlOpener opener_;
+  SavedFiles saved_files_{opener_};
   CommandBridge bridge_;
   AppScheme scheme_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::unique_ptr<WorkStatus> work_status_;
   bool loaded_ = false;
 };
 

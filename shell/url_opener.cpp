@@ -134,6 +134,16 @@ void UrlOpener::open_quietly(const char* uri) {
   }
 }
 
+void UrlOpener::open_file(const std::string& path, ReplySink sink) {
+  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (!uri) {
+    sink(CommandResult::failure("The file could not be opened."));
+    return;
+  }
+  launch_default(uri, new Launch{std::move(sink), "The file could not be opened"});
+  g_free(uri);
+}
+
 void UrlOpener::reveal(const Json& args, ReplySink sink) {
   const auto path = text_arg(args, "path");
   if (!path) {

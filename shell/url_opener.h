@@ -1,6 +1,8 @@
 #pragma once
 // Hands addresses and saved files to the desktop: the system's default handler opens a link, the
 // file manager shows a file. Nothing here goes through a shell.
+#include <string>
+
 #include "shell/command_bridge.h"
 
 namespace quarn::shell {
@@ -11,6 +13,9 @@ class UrlOpener {
   void open(const Json& args, ReplySink sink);
   // {path}: an absolute path to an existing file or folder.
   void reveal(const Json& args, ReplySink sink);
+  // Opens a local file with the desktop's default application for its type. The caller decides
+  // which files may be opened (SavedFiles).
+  void open_file(const std::string& path, ReplySink sink);
 
   // For addresses that come from the web view itself (a new-window request): opened when allowed,
   // ignored otherwise.

@@ -9,6 +9,10 @@
 //   open_url     {url, with?}  opens an http, https, mailto or tel address with the system's default
 //                              handler, or with `with` (the desktop-file id of an installed application)
 //   reveal_item  {path}        shows a file (an absolute path) in its folder
+//   open_saved_file {path}     opens a video that save_download saved in this run with the default player
+//   notify_finished {screen, title, body}
+//                              a desktop notification of a run's outcome while the window is in the
+//                              background; clicking it shows that screen again
 //
 // Calls travel as one JSON text each way. A `studio_upload_chunk` whose `chunk` is an array of byte
 // values is sent as raw bytes in a POST to the program's own origin instead: converting a 32 KiB

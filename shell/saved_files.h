@@ -1,0 +1,30 @@
+#pragma once
+// The files `save_download` wrote in this session, and the one operation that may open them.
+#include <set>
+#include <string>
+
+#include "shell/command_bridge.h"
+
+namespace quarn::shell {
+
+class UrlOpener;
+
+class SavedFiles {
+ public:
+  explicit SavedFiles(UrlOpener& opener) : opener_(opener) {}
+
+  // Notes the path of a successful `save_download` answer.
+  void remember(const CommandResult& saved);
+
+  // {path}: opens a video this session saved with the desktop's default player. Any other path is
+  // refused, so the page can never start a program or open an arbitrary local file.
+  void open(const Json& args, ReplySink sink) const;
+
+  bool was_saved(const std::string& path) const { return saved_.count(path) != 0; }
+
+ private:
+  UrlOpener& opener_;
+  std::set<std::string> saved_;
+};
+
+}  // namespace quarn::shell
