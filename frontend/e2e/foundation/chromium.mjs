@@ -15,13 +15,15 @@ export const ChromiumFlags = [
   "--disable-sync",
 ];
 
-export async function launchChromium(viewport = { width: 1180, height: 780 }) {
+/** `options` go to the browser context as they are, for example `{ colorScheme: "dark" }`. */
+export async function launchChromium(viewport = { width: 1180, height: 780 }, options = {}) {
   const profile = await mkdtemp(join(tmpdir(), "quarn-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
     args: ChromiumFlags,
     viewport,
+    ...options,
   });
   return {
     context,

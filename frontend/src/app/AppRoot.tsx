@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { signOut } from "../bridge/backend";
+import { dropBackendSession, onSessionEnded, signOut } from "../bridge/backend";
 import { SignInScreen } from "../signin/SignInScreen";
 import { normaliseUser } from "../signin/normaliseUser";
 import { Banner } from "./components";
@@ -16,6 +16,7 @@ import {
 
 const StartUnreachable = "Could not reach ZOLT Quarn. Check your connection and reopen the app.";
 const AccountNotLoaded = "Signed in, but the account could not be loaded. Retry.";
+const SessionEnded = "Your session ended. Sign in again.";
 const FirstScreen: ScreenId = "tiktok-finder";
 
 export function AppRoot() {
@@ -25,6 +26,7 @@ export function AppRoot() {
   const [credits, setCredits] = useState<CreditsSummary>();
   const [purchases, setPurchases] = useState<PurchaseRecord[]>([]);
   const [current, setCurrent] = useState<ScreenId>(FirstScreen);
+  const [retrying, setRetrying] = useState(false);
 
   const store = useMemo<SessionStore>(() => ({ setUser, setCredits, setPurchases }), []);
   const refreshSession = useCallback(async () => {
@@ -37,6 +39,37 @@ export function AppRoot() {
       .catch(() => setStartupMessage(StartUnreachable))
       .finally(() => setLoading(false));
   }, [store]);
+
+  const retryStart = useCallback(() => {
+    setRetrying(true);
+    refresh(store)
+      .then(
+        () => setStartupMessage(""),
+        () => setStartupMessage(StartUnreachable),
+      )
+      .finally(() => setRetrying(false));
+  }, [store]);
+
+  const forgetSession = useCallback(() => {
+    setUser(undefined);
+    setCredits(undefined);
+    setPurchases([]);
+    setCurrent(FirstScreen);
+  }, []);
+
+  // The service ended the session (a 401 to a work request): back to sign-in, saying why, instead
+  // of every screen answering "Sign in to continue.".
+  const signedIn = user !== undefined;
+  useEffect(() => {
+    if (!signedIn) return;
+    return onSessionEnded(() => {
+      forgetSession();
+      setStartupMessage(SessionEnded);
+      dropBackendSession().catch(() => {
+        // The next sign-in replaces the backend's session anyway.
+      });
+    });
+  }, [signedIn, forgetSession]);
 
   const onSignedIn = useCallback(
     async (body: Record<string, unknown>) => {
@@ -59,11 +92,8 @@ export function AppRoot() {
     } catch {
       return; // The backend still holds the session, so the frame stays.
     }
-    setUser(undefined);
-    setCredits(undefined);
-    setPurchases([]);
-    setCurrent(FirstScreen);
-  }, []);
+    forgetSession();
+  }, [forgetSession]);
 
   const session = useMemo<AppSession | undefined>(
     () =>
@@ -74,14 +104,21 @@ export function AppRoot() {
   if (!session) {
     if (loading) return <div className="login" aria-busy="true" />;
     return (
-      <>
+      <main className="signed-out">
         {startupMessage && (
           <div style={{ padding: 16 }}>
-            <Banner kind="error">{startupMessage}</Banner>
+            <Banner kind="error">
+              {startupMessage}
+              {startupMessage === StartUnreachable && (
+                <button type="button" className="ghost banner-action" disabled={retrying} onClick={retryStart}>
+                  Retry
+                </button>
+              )}
+            </Banner>
           </div>
         )}
         <SignInScreen onSignedIn={onSignedIn} />
-      </>
+      </main>
     );
   }
   return <Frame session={session} current={current} onNavigate={setCurrent} onSignOut={() => void onSignOut()} />;

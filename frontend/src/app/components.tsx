@@ -1,10 +1,29 @@
-import type { ReactNode } from "react";
+import { useId, useRef, type ReactNode } from "react";
 import logoSvg from "../../public/zolt-logo-mark.svg?raw";
+import { useOutcomeReport, useProgressReport } from "./workActivity";
 
 export type BannerKind = "warn" | "error" | "ok";
 
+/** An "ok" or "error" banner on a work screen is how that screen's work ended. */
 export function Banner({ kind = "warn", children }: { kind?: BannerKind; children: ReactNode }) {
-  return <div className={kind === "warn" ? "banner" : `banner ${kind}`}>{children}</div>;
+  const element = useRef<HTMLDivElement>(null);
+  useOutcomeReport(kind === "warn" ? null : element);
+  return (
+    <div ref={element} className={kind === "warn" ? "banner" : `banner ${kind}`}>
+      {children}
+    </div>
+  );
+}
+
+/** A muted sentence that says how a step ended when no banner does. */
+export function OutcomeNote({ children }: { children: ReactNode }) {
+  const element = useRef<HTMLParagraphElement>(null);
+  useOutcomeReport(element);
+  return (
+    <p ref={element} className="muted">
+      {children}
+    </p>
+  );
 }
 
 export function EmptyPanel({ title, body }: { title: ReactNode; body: ReactNode }) {
@@ -28,15 +47,18 @@ export function VerifyNotice({ verified }: { verified: boolean | undefined }) {
 
 /** A progress label with a bar; without a percent the bar slides to show work is going on. */
 export function ProgressLine({ label, percent }: { label: ReactNode; percent?: number }) {
+  const labelId = useId();
+  useProgressReport(percent);
   return (
     <div className="progress" role="status" aria-live="polite">
       <div className="progress-head">
-        <span>{label}</span>
+        <span id={labelId}>{label}</span>
         <span>{percent === undefined ? "In progress" : `${percent}%`}</span>
       </div>
       <div
         className="progress-track"
         role="progressbar"
+        aria-labelledby={labelId}
         aria-valuemin={0}
         aria-valuemax={100}
         aria-valuenow={percent ?? 0}

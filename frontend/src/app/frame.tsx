@@ -7,7 +7,10 @@ import { YouTubeDownloaderScreen } from "../screens/youtube-downloader/YouTubeDo
 import { YouTubeFinderScreen } from "../screens/youtube-finder/YouTubeFinderScreen";
 import { compactCount } from "../wording";
 import { BrandBlock } from "./components";
+import { useFrameInput } from "./frameInput";
+import { ScreenWorkWords } from "./screenWork";
 import type { AppSession } from "./session";
+import { ScreenWorkScope, useWorkActivity } from "./workActivity";
 
 export type ScreenId = "tiktok-finder" | "tiktok-download" | "youtube-finder" | "youtube-download" | "studio" | "account";
 
@@ -26,6 +29,9 @@ export const NavItems: readonly NavItem[] = [
   { id: "studio", label: "Transform Studio", hint: "Reaction merge", Screen: TransformStudioScreen },
   { id: "account", label: "Account", hint: "Credits and Play", Screen: AccountScreen },
 ];
+
+const ScreenIds = NavItems.map((item) => item.id);
+const exactCredits = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
 
 export const ScreenHeadings: Readonly<Record<ScreenId, { title: string; lede: string }>> = {
   "tiktok-finder": {
@@ -68,6 +74,8 @@ interface FrameProps {
 export function Frame({ session, current, onNavigate, onSignOut }: FrameProps) {
   const heading = ScreenHeadings[current];
   const balance = session.credits ? session.credits.balance : session.user.credits;
+  const activity = useWorkActivity(ScreenWorkWords);
+  useFrameInput(ScreenIds, onNavigate);
   return (
     <div className="app">
       <aside className="side">
@@ -87,7 +95,7 @@ export function Frame({ session, current, onNavigate, onSignOut }: FrameProps) {
         </nav>
         <div className="side-foot">
           <span className="muted">Credits</span>
-          <strong>{compactCount(balance)}</strong>
+          <Balance value={balance} />
           <p>{session.user.plan}</p>
           <button type="button" className="ghost" onClick={onSignOut}>
             Sign out
@@ -101,12 +109,27 @@ export function Frame({ session, current, onNavigate, onSignOut }: FrameProps) {
             <p className="lede">{heading.lede}</p>
           </div>
         </header>
-        {NavItems.map(({ id, Screen }) => (
+        {NavItems.map(({ id, hint, Screen }) => (
           <section key={id} className="screen" hidden={id !== current}>
-            <Screen session={session} />
+            {/* Names the work area for screen readers, so the panels' headings follow in order. */}
+            <h2 className="visually-hidden">{hint}</h2>
+            <ScreenWorkScope activity={activity} screen={id}>
+              <Screen session={session} />
+            </ScreenWorkScope>
           </section>
         ))}
       </main>
     </div>
+  );
+}
+
+/** The short balance ("2.5K"), with the exact figure as its tooltip and for screen readers. */
+function Balance({ value }: { value: unknown }) {
+  const exact = typeof value === "number" && Number.isFinite(value) ? `${exactCredits.format(value)} credits` : undefined;
+  return (
+    <strong title={exact}>
+      <span aria-hidden={exact ? true : undefined}>{compactCount(value)}</span>
+      {exact && <span className="visually-hidden">{exact}</span>}
+    </strong>
   );
 }

@@ -74,12 +74,36 @@ export function bodyFromText(text: string): Record<string, unknown> {
   return { raw: text };
 }
 
+const sessionEndedListeners = new Set<() => void>();
+
+/**
+ * Calls `listener` whenever the service answers 401 to a request made with a session (any path
+ * but the sign-in ones, where 401 means wrong details or nobody signed in). Returns the unsubscribe.
+ */
+export function onSessionEnded(listener: () => void): () => void {
+  sessionEndedListeners.add(listener);
+  return () => sessionEndedListeners.delete(listener);
+}
+
+const SignInPaths = /^\/api\/auth\/(login|me|logout|whatsapp)(\/|$|\?)/;
+
+function noteSessionAnswer(path: string, answer: ServiceResponse): ServiceResponse {
+  if (answer.status === 401 && !SignInPaths.test(path)) {
+    for (const listener of [...sessionEndedListeners]) listener();
+  }
+  return answer;
+}
+
 /** Never rejects on an HTTP status; the caller judges `status` and `body.ok`. */
 export async function requestJson(
   method: "GET" | "POST",
   path: string,
   options: RequestOptions = {},
 ): Promise<ServiceResponse> {
+  return noteSessionAnswer(path, await sendJson(method, path, options));
+}
+
+async function sendJson(method: "GET" | "POST", path: string, options: RequestOptions): Promise<ServiceResponse> {
   if (isDesktopShell()) {
     const result = await invokeCommand("http_json", {
       method,
@@ -187,6 +211,11 @@ export async function signOut(): Promise<void> {
   } catch {
     // The local session is dropped whatever the service says.
   }
+  await dropBackendSession();
+}
+
+/** Forgets the backend's session cookie and open reaction uploads (the desktop program's `logout`). */
+export async function dropBackendSession(): Promise<void> {
   if (isDesktopShell()) await invokeCommand("logout");
 }
 

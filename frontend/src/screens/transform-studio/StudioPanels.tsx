@@ -1,5 +1,6 @@
-import type { ChangeEvent, RefObject } from "react";
-import { Banner, EmptyPanel, ProgressLine, VerifyNotice } from "../../app/components";
+import { useEffect, useRef, type ChangeEvent, type RefObject } from "react";
+import { Banner, EmptyPanel, OutcomeNote, ProgressLine, VerifyNotice } from "../../app/components";
+import { SavedFileActions } from "../../app/SavedFileActions";
 import type { Layout } from "./mergeReaction";
 
 export const CommentaryLimit = 500;
@@ -33,6 +34,7 @@ export interface StudioActions {
   stop(): void;
   merge(): void;
   chooseFile(event: ChangeEvent<HTMLInputElement>): void;
+  dropFiles(files: FileList): void;
 }
 
 function cameraLabel(state: StudioState): string {
@@ -52,8 +54,25 @@ export function StudioPanels({
 }) {
   const { busy, recording } = state;
   const working = busy || recording;
+  const controls = useRef<HTMLDivElement>(null);
+  const saved = useRef<HTMLDivElement>(null);
+  // The buttons and the status line stay in sight when a step starts, and the saved file when it lands.
+  useEffect(() => {
+    if (working) controls.current?.scrollIntoView?.({ block: "nearest" });
+  }, [working]);
+  useEffect(() => {
+    if (state.savedPath) saved.current?.scrollIntoView?.({ block: "nearest" });
+  }, [state.savedPath]);
   return (
-    <section className="stack" aria-busy={busy}>
+    <section
+      className="stack"
+      aria-busy={busy}
+      onDragOver={(event) => event.preventDefault()}
+      onDrop={(event) => {
+        event.preventDefault();
+        actions.dropFiles(event.dataTransfer.files);
+      }}
+    >
       <VerifyNotice verified={state.verified} />
       <div className="panel stack">
         <label>
@@ -93,52 +112,59 @@ export function StudioPanels({
         </label>
       </div>
 
-      <div className="panel stack">
-        <video ref={liveVideo} className="video-box" muted playsInline autoPlay />
-        <div className="row">
-          <button
-            type="button"
-            className="ghost"
-            disabled={busy || state.cameraOn || recording || state.noCamera}
-            onClick={actions.openCamera}
-          >
-            {cameraLabel(state)}
-          </button>
-          <button type="button" className="primary" disabled={!state.cameraOn || busy || recording} onClick={actions.record}>
-            {recording ? "Recording…" : "Record reaction"}
-          </button>
-          <button type="button" className="ghost" disabled={!recording} onClick={actions.stop}>
-            Stop
-          </button>
-          <button
-            type="button"
-            className="primary"
-            disabled={!state.verified || busy || recording || !state.jobId || !state.hasReaction}
-            onClick={actions.merge}
-          >
-            Merge and save
-          </button>
+      <div className="panel studio-desk">
+        <div className="stack">
+          <video ref={liveVideo} className="video-box" muted playsInline autoPlay />
+          {state.previewUrl && (
+            <video className="video-box" src={state.previewUrl} controls playsInline aria-label="Reaction preview" />
+          )}
         </div>
-        <label>
-          Or choose a reaction video
-          <input type="file" accept="video/webm,video/mp4,video/*" disabled={working} onChange={actions.chooseFile} />
-        </label>
-        {state.previewUrl && (
-          <video className="video-box" src={state.previewUrl} controls playsInline aria-label="Reaction preview" />
-        )}
-        {working && (
-          <ProgressLine
-            label={`${state.stage || "Working on the reaction."} ${state.elapsed}s`}
-            percent={busy ? state.percent : undefined}
-          />
-        )}
-        {!working && state.stage && <p className="muted">{state.stage}</p>}
+        <div className="stack studio-controls" ref={controls}>
+          <div className="row">
+            <button
+              type="button"
+              className="ghost"
+              disabled={busy || state.cameraOn || recording || state.noCamera}
+              onClick={actions.openCamera}
+            >
+              {cameraLabel(state)}
+            </button>
+            <button type="button" className="primary" disabled={!state.cameraOn || busy || recording} onClick={actions.record}>
+              {recording ? "Recording…" : "Record reaction"}
+            </button>
+            <button type="button" className="ghost" disabled={!recording} onClick={actions.stop}>
+              Stop
+            </button>
+            <button
+              type="button"
+              className="primary"
+              disabled={!state.verified || busy || recording || !state.jobId || !state.hasReaction}
+              onClick={actions.merge}
+            >
+              Merge and save
+            </button>
+          </div>
+          <label>
+            Or choose a reaction video
+            <input type="file" accept="video/webm,video/mp4,video/*" disabled={working} onChange={actions.chooseFile} />
+          </label>
+          {working && (
+            <ProgressLine
+              label={`${state.stage || "Working on the reaction."} ${state.elapsed}s`}
+              percent={busy ? state.percent : undefined}
+            />
+          )}
+          {!working && state.stage && <OutcomeNote>{state.stage}</OutcomeNote>}
+        </div>
       </div>
 
-      <div className="results">
+      <div className="results" ref={saved}>
         {state.error && <Banner kind="error">{state.error}</Banner>}
         {state.savedPath && (
-          <Banner kind="ok">{`${state.stage} File: ${state.savedPath}`}</Banner>
+          <Banner kind="ok">
+            {`${state.stage} File: ${state.savedPath}`}
+            <SavedFileActions path={state.savedPath} />
+          </Banner>
         )}
         {!state.jobId && !state.error && !busy && (
           <EmptyPanel

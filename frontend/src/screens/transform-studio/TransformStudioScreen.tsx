@@ -7,6 +7,7 @@ import { attachedStream, cameraFailure, missingCamera, openCamera, releaseCamera
 import { mergeReaction, type Layout } from "./mergeReaction";
 import { PreparingLine, prepareSource } from "./prepareSource";
 import { reactionRecorderClass } from "./recorder/chooseRecorder";
+import { droppedVideo, NotAVideoSentence } from "./reactionDrop";
 import { reactionMimeType } from "./recorder/mimeChoice";
 import type { ReactionRecorder } from "./recorder/types";
 import type { RunView } from "./runView";
@@ -174,7 +175,18 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
 
   function chooseFile(event: ChangeEvent<HTMLInputElement>) {
     const file = event.target.files?.[0];
-    if (!file) return;
+    if (file) takeReactionFile(file);
+  }
+
+  // A file dropped on the screen is taken exactly as one picked, and only when picking is possible.
+  function dropFiles(files: FileList) {
+    if (busy || recording || files.length === 0) return;
+    const file = droppedVideo(files);
+    if (file) takeReactionFile(file);
+    else setError(NotAVideoSentence);
+  }
+
+  function takeReactionFile(file: File) {
     showReaction(file);
     setError("");
     setStage("Reaction video ready. Merge when it looks right.");
@@ -242,6 +254,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
         stop,
         merge: () => void merge(),
         chooseFile,
+        dropFiles,
       }}
     />
   );

@@ -1,4 +1,5 @@
 import { Banner, EmptyPanel, ProgressLine } from "../../app/components";
+import { SavedFileActions } from "../../app/SavedFileActions";
 
 const PreparingTheFile = "Preparing the file.";
 
@@ -44,7 +45,12 @@ export function DownloadResults({ busy, error, savedPath, idle, working }: Downl
   return (
     <div className="results">
       {error && <Banner kind="error">{error}</Banner>}
-      {savedPath && <Banner kind="ok">Saved {savedPath}</Banner>}
+      {savedPath && (
+        <Banner kind="ok">
+          Saved {savedPath}
+          <SavedFileActions path={savedPath} />
+        </Banner>
+      )}
       {quiet && <EmptyPanel title={notice.title} body={notice.body} />}
     </div>
   );

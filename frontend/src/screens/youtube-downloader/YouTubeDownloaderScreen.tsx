@@ -3,6 +3,7 @@ import { VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { DownloadButtonRow, DownloadProgress, DownloadResults } from "../work-run/DownloadParts";
 import { onEnter } from "../work-run/enterKey";
+import { linkDropHandlers } from "../work-run/linkDrop";
 import { useDownloadView } from "../work-run/useDownloadView";
 import { YouTubeWebsite } from "../work-run/sites";
 import { useWorkRun } from "../work-run/useWorkRun";
@@ -44,7 +45,7 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
   }
 
   return (
-    <section className="stack" aria-busy={busy}>
+    <section className="stack" aria-busy={busy} {...linkDropHandlers("youtube", setLink)}>
       <VerifyNotice verified={verified} />
       <div className="panel stack">
         <label>
