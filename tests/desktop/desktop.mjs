@@ -159,12 +159,19 @@ export function makeHome(prefix = 'quarn-desktop-') {
  * that appends every address it is given to a file. Returns { opened() } listing those addresses.
  */
 export function registerUrlRecorder(home, schemes = ['http', 'https', 'mailto', 'tel']) {
+  return registerOpenRecorder(home, schemes.map((s) => `x-scheme-handler/${s}`));
+}
+
+/**
+ * The default application for the content `types` (e.g. 'video/mp4') in `home`: it appends every
+ * address or file it is given to a file. Returns { opened() } listing them. One recorder a home.
+ */
+export function registerOpenRecorder(home, types) {
   const log = join(home.root, 'opened-urls.txt');
   const script = join(home.root, 'record-url.sh');
   writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
   const apps = join(home.env.XDG_DATA_HOME, 'applications');
   mkdirSync(apps, { recursive: true });
-  const types = schemes.map((s) => `x-scheme-handler/${s}`);
   writeFileSync(
     join(apps, 'quarn-url-recorder.desktop'),
     `[Desktop Entry]\nType=Application\nName=URL recorder\nExec=${script} %u\nMimeType=${types.join(';')};\nNoDisplay=true\n`,
@@ -312,14 +319,17 @@ class WebDriverError extends Error {}
 
 /**
  * The program under WebKitWebDriver. Options: args (extra program flags), env (extra environment),
- * home (a makeHome() result to reuse; prepared before the program starts), waitForLoad (default true).
+ * home (a makeHome() result to reuse; prepared before the program starts), waitForLoad (default true),
+ * beforeProgram (an async function given the session's environment, run once the display and the
+ * bus are up and before the program starts: for services the program should find on the bus).
  */
-export async function startDesktop({ dir = buildDir, args = [], env = {}, home, waitForLoad = true } = {}) {
+export async function startDesktop({ dir = buildDir, args = [], env = {}, home, waitForLoad = true, beforeProgram } = {}) {
   const xvfb = await startXvfb();
   const bus = await startDbus();
   const ownHome = !home;
   home = home || makeHome();
   const fullEnv = sessionEnv(xvfb, bus, home, env);
+  await beforeProgram?.(fullEnv);
   const port = await freePort();
   const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env: fullEnv, stdio: ['ignore', 'ignore', 'inherit'] }));
   const base = `http://127.0.0.1:${port}`;

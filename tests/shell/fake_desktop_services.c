@@ -111,6 +111,8 @@ static void on_name(GDBusConnection* connection, const char* name, gpointer data
 
 static void on_name_lost(GDBusConnection* connection, const char* name, gpointer data) {
   (void)connection, (void)data;
+  // Losing a name once all were owned means the bus went away at the end of the test.
+  if (names_owned == G_N_ELEMENTS(kNames)) exit(0);
   fprintf(stderr, "fake_desktop_services: could not own %s\n", name);
   exit(1);
 }

@@ -33,7 +33,9 @@ function button(text) {
 function outcome() {
   return app.waitFor(
     `const banner = document.querySelector(".screen:not([hidden]) .banner.ok, .screen:not([hidden]) .banner.error");
-     return banner && { kind: banner.classList.contains("ok") ? "ok" : "error", text: banner.textContent };`,
+     // The saved file's buttons are not part of the sentence.
+     const text = banner && [...banner.childNodes].filter((n) => !n.classList?.contains("saved-actions")).map((n) => n.textContent).join("");
+     return banner && { kind: banner.classList.contains("ok") ? "ok" : "error", text };`,
     // The stand-in service makes its clips with ffmpeg on first use, which is slow on a busy machine.
     { timeout: 150_000, interval: 250, what: "the download's outcome" },
   );

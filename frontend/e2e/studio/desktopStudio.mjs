@@ -71,7 +71,7 @@ export async function mergeAndFind(app, layout) {
      select.dispatchEvent(new Event("change", { bubbles: true }));`,
     layout,
   );
-  const savedBanner = `const ok = document.querySelector(".screen:not([hidden]) .banner.ok"); return ok ? ok.textContent : "";`;
+  const savedBanner = `const ok = document.querySelector(".screen:not([hidden]) .banner.ok"); return ok ? [...ok.childNodes].filter((n) => !n.classList?.contains("saved-actions")).map((n) => n.textContent).join("") : "";`;
   const before = await app.execute(savedBanner);
   await click(app, "Merge and save");
   const banner = await waitFor(async () => {

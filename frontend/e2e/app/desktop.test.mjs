@@ -1,0 +1,185 @@
+// The desktop program as a desktop application, under Xvfb with a private session bus on which
+// stand-ins of the file manager, a notification server and the settings portal (which prefers
+// dark) record what the program asks of them: the saved file's buttons, a notification for a
+// download that ends in the background and its click, the window title while work runs, the
+// colour scheme, Ctrl+2, Ctrl+R and Ctrl+Q. The program's service origin is port 8787.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { after, before, describe, it } from "node:test";
+import {
+  buildDir,
+  makeHome,
+  registerOpenRecorder,
+  sleep,
+  startDesktop,
+  startDevservice,
+  waitFor,
+} from "../../../tests/desktop/desktop.mjs";
+import { DemoUser, control } from "../screens/support.mjs";
+
+let service;
+let app;
+let home;
+let fakes;
+let recorder;
+let windowId;
+const busLines = [];
+
+/** The stand-in desktop services, on the session's bus before the program starts. */
+async function startFakes(env) {
+  fakes = spawn(path.join(buildDir, "bin", "shell_fake_desktop_services"), ["--color-scheme", "1"], {
+    env,
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  createInterface({ input: fakes.stdout }).on("line", (line) => busLines.push(line));
+  await waitFor(() => busLines.includes("ready"), { what: "the fake desktop services" });
+}
+
+const calls = (method) => busLines.filter((line) => line.startsWith(`${method} `));
+
+/** The element of the shown screen (or the sign-in card) matched by a script. */
+function field(label) {
+  return app.execute(
+    `const root = document.querySelector(".screen:not([hidden])") || document;
+     const label = [...root.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith(arguments[0]));
+     return label ? label.querySelector("input, select") : null;`,
+    label,
+  );
+}
+
+function button(text) {
+  return app.execute(
+    `const root = document.querySelector(".screen:not([hidden])") || document;
+     return [...root.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0]) || null;`,
+    text,
+  );
+}
+
+const shownScreen = () => app.execute(`return document.querySelector("h1").textContent`);
+const title = () => app.x("xdotool", "getwindowname", windowId);
+
+/** Real key presses from the X server, as a user's keyboard gives them, into the focused window. */
+async function press(keys) {
+  await app.x("xdotool", "windowfocus", "--sync", windowId);
+  await app.x("xdotool", "key", "--clearmodifiers", keys);
+}
+
+/** Gives the keyboard focus to another window, so the program's window is not the active one. */
+async function focusElsewhere() {
+  const other = spawn("xmessage", ["-geometry", "200x80+0+0", "another window"], { env: app.env, stdio: "ignore" });
+  const id = await waitFor(
+    () => app.x("xdotool", "search", "--onlyvisible", "--name", "^xmessage$").then((found) => found.split("\n")[0]),
+    { what: "the other window" },
+  );
+  await app.x("xdotool", "windowfocus", "--sync", id);
+  return other;
+}
+
+before(async () => {
+  service = await startDevservice({ port: 8787 });
+  await control(service.origin, "POST", "/__test/speed", { factor: 10 });
+  home = makeHome();
+  recorder = registerOpenRecorder(home, ["video/mp4"]);
+  app = await startDesktop({ home, beforeProgram: startFakes });
+  await app.waitFor(`return !!document.querySelector("form input")`, { what: "the sign-in form" });
+  windowId = await app.windowId();
+  await app.type(await field("Email or username"), DemoUser.identifier);
+  await app.type(await field("Password"), DemoUser.password);
+  await app.click(await button("Enter the desk"));
+  await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
+});
+
+after(async () => {
+  await app?.quit();
+  fakes?.kill();
+  home?.remove();
+  await service?.stop();
+});
+
+describe("the desktop program as an application", () => {
+  it("follows the settings portal's dark preference", async () => {
+    assert.deepEqual(calls("Read"), ["Read org.freedesktop.appearance color-scheme"]);
+    await app.waitFor(`return matchMedia("(prefers-color-scheme: dark)").matches`, { what: "the dark scheme" });
+  });
+
+  it("shows the TikTok Downloader on Ctrl+2", async () => {
+    await press("ctrl+2");
+    await waitFor(async () => (await shownScreen()) === "TikTok Downloader", { what: "the TikTok Downloader" });
+  });
+
+  it("notifies once of a download that ends in the background, names it in the title, and brings it back", async () => {
+    await app.type(await field("TikTok link"), "https://www.tiktok.com/@demo/video/7301");
+    await app.click(await button("Download"));
+    await waitFor(async () => /^Downloading.* — ZOLT Quarn$/.test(await title()), { what: "the title naming the download" });
+    const other = await focusElsewhere();
+    try {
+      await waitFor(() => calls("Notify").length > 0, { timeout: 150_000, interval: 250, what: "the notification" });
+      await sleep(500);
+      const [notify, ...more] = calls("Notify");
+      assert.deepEqual(more, []);
+      const saved = path.join(home.downloads, "tiktok-7301.mp4");
+      assert.match(notify, /^Notify (\d+) TikTok Downloader \| (.*)$/);
+      assert.equal(notify.replace(/^Notify \d+ /, ""), `TikTok Downloader | Saved ${saved}`);
+      assert.equal(await title(), "ZOLT Quarn");
+
+      // The user moved on to another screen; clicking the notification shows the download again.
+      await app.click(await app.execute(`return document.querySelector(".nav-btn")`));
+      assert.equal(await shownScreen(), "TikTok Finder");
+      fakes.stdin.write(`click ${notify.split(" ")[1]}\n`);
+      await waitFor(async () => (await shownScreen()) === "TikTok Downloader", { what: "the screen of the notification" });
+    } finally {
+      other.kill();
+    }
+  });
+
+  it("shows the saved file in the file manager and opens it, and opens nothing it did not save", async () => {
+    const saved = path.join(home.downloads, "tiktok-7301.mp4");
+    await app.click(await button("Show in folder"));
+    await waitFor(() => calls("ShowItems").length > 0, { what: "the file manager call" });
+    assert.deepEqual(calls("ShowItems"), [`ShowItems file://${saved}`]);
+
+    await app.click(await button("Open"));
+    await waitFor(() => recorder.opened().length > 0, { what: "the video player" });
+    assert.match(recorder.opened()[0], new RegExp(`^(file://)?${saved}$`));
+
+    const planted = path.join(home.downloads, "planted.mp4");
+    writeFileSync(planted, "not saved by the program");
+    for (const candidate of [planted, `${saved}/../tiktok-7301.mp4`, home.downloads, "/bin/sh"]) {
+      assert.deepEqual(await app.invoke("open_saved_file", { path: candidate }), {
+        ok: false,
+        error: "ZOLT Quarn only opens videos it saved since it started.",
+        type: "string",
+      });
+    }
+    assert.equal(recorder.opened().length, 1);
+  });
+
+  it("leaves the page and its state as they were on Ctrl+R and F5", async () => {
+    await app.type(await field("TikTok link"), "kept");
+    await app.execute(`window.__stillHere = true;`);
+    await press("ctrl+r");
+    await press("F5");
+    await sleep(1000);
+    assert.equal(await app.execute(`return window.__stillHere === true`), true);
+    assert.equal(await app.execute(`return arguments[0].value`, await field("TikTok link")), "https://www.tiktok.com/@demo/video/7301kept");
+  });
+
+  it("ends the process on Ctrl+Q", async () => {
+    const pid = app.programPid();
+    await press("ctrl+q");
+    await waitFor(
+      () => {
+        try {
+          process.kill(pid, 0);
+          return false;
+        } catch {
+          return true;
+        }
+      },
+      { timeout: 10_000, what: "the program to end" },
+    );
+  });
+});
