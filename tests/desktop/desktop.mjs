@@ -452,11 +452,13 @@ export class Desktop {
     return xClient(this.display, command, args);
   }
 
-  /** The X window id of the program's window "ZOLT Quarn". */
+  /** The X window id of the program's window, titled "ZOLT Quarn" (while work runs, "… — ZOLT Quarn"). */
   async windowId() {
-    return waitFor(async () => (await this.x('xdotool', 'search', '--onlyvisible', '--name', '^ZOLT Quarn$')).split('\n')[0], {
-      what: 'the window',
-    });
+    this.window ??= await waitFor(
+      async () => (await this.x('xdotool', 'search', '--onlyvisible', '--name', '(^| — )ZOLT Quarn$')).split('\n')[0],
+      { what: 'the window' },
+    );
+    return this.window;
   }
 
   /** The program's process id (WebKitWebDriver's child). */

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { AppRoot } from "./AppRoot";
+import { requestJson } from "../bridge/backend";
 import { removeBridge } from "../test/fakes";
 import { fakeService, heldAnswer, sampleUser, signedInRoutes, type FakeAnswer } from "../test/fakeService";
 
@@ -49,7 +50,9 @@ describe("start-up", () => {
     fakeService(signedInRoutes({ "GET /api/credits": () => ({ status: 500, body: { balance: 1 } }) }));
     render(<AppRoot />);
     expect(await screen.findByRole("button", { name: "Sign out" })).toBeInTheDocument();
-    expect(sideBar().getByText("12K")).toBeInTheDocument();
+    expect(sideBar().getByText("12K")).toHaveAttribute("aria-hidden", "true");
+    // The exact figure: the tooltip, and what a screen reader reads in place of "12K".
+    expect(sideBar().getByTitle("12,345 credits")).toHaveTextContent("12,345 credits");
     expect(sideBar().getByText("Creator")).toBeInTheDocument();
     expect(screen.queryByText(/^Download \d/)).toBeNull();
     expect(screen.getByText("No credit movements yet.")).toBeInTheDocument();
@@ -157,5 +160,46 @@ describe("sign-in and sign-out", () => {
     fireEvent.click(await screen.findByRole("button", { name: "Sign out" }));
     await waitFor(() => expect(window.__ZOLT_QUARN__!.invoke).toHaveBeenCalledWith("logout", {}));
     expect(screen.getByRole("button", { name: "Sign out" })).toBeInTheDocument();
+  });
+});
+
+describe("a session that ends on the service", () => {
+  it("returns to sign-in saying so, and drops the backend session", async () => {
+    const { calls } = fakeService(
+      signedInRoutes({ "POST /api/v1/discovery/search": () => ({ status: 401, body: { error: "Sign in to continue." } }) }),
+      { logout: () => null },
+    );
+    render(<AppRoot />);
+    await screen.findByRole("button", { name: "Sign out" });
+    await act(async () => {
+      await requestJson("POST", "/api/v1/discovery/search", { body: { query: "x" } });
+    });
+    expect(await screen.findByText("Your session ended. Sign in again.")).toHaveClass("banner", "error");
+    expect(screen.getByRole("heading", { name: "Sign in" })).toBeInTheDocument();
+    expect(calls.filter((c) => c.command === "logout")).toHaveLength(1);
+  });
+});
+
+describe("the start-up failure", () => {
+  it("offers Retry, which runs the start-up check again", async () => {
+    let reachable = false;
+    const routes = signedInRoutes();
+    const me = routes["GET /api/auth/me"];
+    fakeService({
+      ...routes,
+      "GET /api/auth/me": (body) => {
+        if (!reachable) throw "Could not reach the ZOLT Quarn service.";
+        return me(body);
+      },
+    });
+    render(<AppRoot />);
+    const retry = await screen.findByRole("button", { name: "Retry" });
+    fireEvent.click(retry);
+    expect(await screen.findByText("Could not reach ZOLT Quarn. Check your connection and reopen the app.")).toBeInTheDocument();
+
+    reachable = true;
+    fireEvent.click(await screen.findByRole("button", { name: "Retry" }));
+    expect(await screen.findByRole("button", { name: "Sign out" })).toBeInTheDocument();
+    expect(screen.queryByText(/Could not reach ZOLT Quarn/)).toBeNull();
   });
 });

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   isDesktopShell,
+  onSessionEnded,
   openExternalUrl,
   requestJson,
   saveServiceFile,
@@ -160,6 +161,25 @@ describe("inside the desktop shell", () => {
       { url: "https://example.com/store" },
       { url: "https://example.com/store", with: "firefox" },
     ]);
+  });
+});
+
+describe("a session the service ended", () => {
+  it.each<[string, string, number, number]>([
+    ["a work request answered 401", "/api/v1/discovery/search", 401, 1],
+    ["the credits re-read answered 401", "/api/credits", 401, 1],
+    ["a work request answered 403", "/api/v1/discovery/search", 403, 0],
+    ["a sign-in refused with 401", "/api/auth/login", 401, 0],
+    ["the start-up check finding nobody", "/api/auth/me", 401, 0],
+    ["a WhatsApp code refused", "/api/auth/whatsapp/verify", 401, 0],
+  ])("is reported for %s as expected", async (_case, path, status, reports) => {
+    installBridge({ http_json: () => ({ status, body: { error: "Sign in to continue." } }) });
+    const listener = vi.fn();
+    const stop = onSessionEnded(listener);
+    await requestJson("POST", path);
+    stop();
+    await requestJson("POST", path);
+    expect(listener).toHaveBeenCalledTimes(reports);
   });
 });
 
