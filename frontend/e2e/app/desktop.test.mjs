@@ -2,7 +2,7 @@
 // stand-ins of the file manager, a notification server and the settings portal (which prefers
 // dark) record what the program asks of them: the saved file's buttons, a notification for a
 // download that ends in the background and its click, the window title while work runs, the
-// colour scheme, Ctrl+2, Ctrl+R and Ctrl+Q. The program's service origin is port 8787.
+// colour scheme, Ctrl+2, Ctrl+R, zoom and Ctrl+Q. The program's service origin is port 8787.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
@@ -165,6 +165,19 @@ describe("the desktop program as an application", () => {
     await sleep(1000);
     assert.equal(await app.execute(`return window.__stillHere === true`), true);
     assert.equal(await app.execute(`return arguments[0].value`, await field("TikTok link")), "https://www.tiktok.com/@demo/video/7301kept");
+  });
+
+  it("zooms the page in browser steps and back", async () => {
+    // Zooming in leaves fewer CSS pixels across the same window.
+    const width = () => app.execute(`return window.innerWidth`);
+    const full = await width();
+    const steps = [];
+    for (const keys of ["ctrl+equal", "ctrl+equal", "ctrl+minus", "ctrl+0"]) {
+      await press(keys);
+      await sleep(300);
+      steps.push(Math.round((full / (await width())) * 100) / 100);
+    }
+    assert.deepEqual(steps, [1.1, 1.25, 1.1, 1]);
   });
 
   it("ends the process on Ctrl+Q", async () => {
