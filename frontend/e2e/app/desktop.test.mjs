@@ -18,7 +18,7 @@ import {
   startDevservice,
   waitFor,
 } from "../../../tests/desktop/desktop.mjs";
-import { DemoUser, control } from "../screens/support.mjs";
+import { DemoUser, control, shownButton, shownField } from "../screens/support.mjs";
 
 let service;
 let app;
@@ -40,23 +40,8 @@ async function startFakes(env) {
 
 const calls = (method) => busLines.filter((line) => line.startsWith(`${method} `));
 
-/** The element of the shown screen (or the sign-in card) matched by a script. */
-function field(label) {
-  return app.execute(
-    `const root = document.querySelector(".screen:not([hidden])") || document;
-     const label = [...root.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith(arguments[0]));
-     return label ? label.querySelector("input, select") : null;`,
-    label,
-  );
-}
-
-function button(text) {
-  return app.execute(
-    `const root = document.querySelector(".screen:not([hidden])") || document;
-     return [...root.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0]) || null;`,
-    text,
-  );
-}
+const field = (label) => shownField(app, label);
+const button = (text) => shownButton(app, text);
 
 const shownScreen = () => app.execute(`return document.querySelector("h1").textContent`);
 const title = () => app.x("xdotool", "getwindowname", windowId);

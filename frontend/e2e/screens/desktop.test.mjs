@@ -6,28 +6,13 @@ import { readdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { startDesktop, startDevservice } from "../../../tests/desktop/desktop.mjs";
-import { DemoUser, assertCompleteMp4, control } from "./support.mjs";
+import { DemoUser, assertCompleteMp4, control, shownButton, shownField } from "./support.mjs";
 
 let service;
 let app;
 
-/** The input inside the label whose text starts with `label`, on the shown screen or the sign-in card. */
-function field(label) {
-  return app.execute(
-    `const root = document.querySelector(".screen:not([hidden])") || document;
-     const label = [...root.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith(arguments[0]));
-     return label ? label.querySelector("input, select") : null;`,
-    label,
-  );
-}
-
-function button(text) {
-  return app.execute(
-    `const root = document.querySelector(".screen:not([hidden])") || document;
-     return [...root.querySelectorAll("button")].find((b) => b.textContent.trim().startsWith(arguments[0])) || null;`,
-    text,
-  );
-}
+const field = (label) => shownField(app, label);
+const button = (text) => shownButton(app, text);
 
 /** The shown screen's first outcome banner once one appears: { kind, text }. */
 function outcome() {

@@ -38,3 +38,23 @@ export async function assertCompleteMp4(file) {
   assert.ok(boxes.includes("moov") && boxes.includes("mdat"), `${file} has moov and mdat (${boxes.join(", ")})`);
   return bytes.length;
 }
+
+/** In the desktop program: the input or select inside the label whose text starts with `label`,
+ *  on the shown screen or the sign-in card. */
+export function shownField(app, label) {
+  return app.execute(
+    `const root = document.querySelector(".screen:not([hidden])") || document;
+     const label = [...root.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith(arguments[0]));
+     return label ? label.querySelector("input, select") : null;`,
+    label,
+  );
+}
+
+/** In the desktop program: the first button of the shown screen (or sign-in card) whose text starts with `text`. */
+export function shownButton(app, text) {
+  return app.execute(
+    `const root = document.querySelector(".screen:not([hidden])") || document;
+     return [...root.querySelectorAll("button")].find((b) => b.textContent.trim().startsWith(arguments[0])) || null;`,
+    text,
+  );
+}
