@@ -18,7 +18,7 @@ import {
   startDevservice,
   waitFor,
 } from "../../../tests/desktop/desktop.mjs";
-import { DemoUser, control, shownButton, shownField } from "../screens/support.mjs";
+import { control, shownButton, shownField, signInDesktop } from "../screens/support.mjs";
 
 let service;
 let app;
@@ -69,12 +69,8 @@ before(async () => {
   home = makeHome();
   recorder = registerOpenRecorder(home, ["video/mp4"]);
   app = await startDesktop({ home, beforeProgram: startFakes });
-  await app.waitFor(`return !!document.querySelector("form input")`, { what: "the sign-in form" });
   windowId = await app.windowId();
-  await app.type(await field("Email or username"), DemoUser.identifier);
-  await app.type(await field("Password"), DemoUser.password);
-  await app.click(await button("Enter the desk"));
-  await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
+  await signInDesktop(app);
 });
 
 after(async () => {

@@ -6,7 +6,7 @@ import { readdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { startDesktop, startDevservice } from "../../../tests/desktop/desktop.mjs";
-import { DemoUser, assertCompleteMp4, control, shownButton, shownField } from "./support.mjs";
+import { assertCompleteMp4, control, shownButton, shownField, signInDesktop } from "./support.mjs";
 
 let service;
 let app;
@@ -29,11 +29,7 @@ function outcome() {
 before(async () => {
   service = await startDevservice({ port: 8787 });
   app = await startDesktop();
-  await app.waitFor(`return !!document.querySelector("form input")`, { what: "the sign-in form" });
-  await app.type(await field("Email or username"), DemoUser.identifier);
-  await app.type(await field("Password"), DemoUser.password);
-  await app.click(await button("Enter the desk"));
-  await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
+  await signInDesktop(app);
 });
 
 after(async () => {

@@ -58,3 +58,12 @@ export function shownButton(app, text) {
     text,
   );
 }
+
+/** In the desktop program: signs in as the demo user through the form and waits for the frame. */
+export async function signInDesktop(app) {
+  await app.waitFor(`return !!document.querySelector("form input")`, { what: "the sign-in form" });
+  await app.type(await shownField(app, "Email or username"), DemoUser.identifier);
+  await app.type(await shownField(app, "Password"), DemoUser.password);
+  await app.click(await shownButton(app, "Enter the desk"));
+  await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
+}
