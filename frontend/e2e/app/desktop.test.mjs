@@ -2,7 +2,8 @@
 // stand-ins of the file manager, a notification server and the settings portal (which prefers
 // dark) record what the program asks of them: the saved file's buttons, a notification for a
 // download that ends in the background and its click, the window title while work runs, the
-// colour scheme, Ctrl+2, Ctrl+R, zoom and Ctrl+Q. The program's service origin is port 8787.
+// colour scheme, the context menu, Ctrl+2, Ctrl+R, zoom and Ctrl+Q. The program's service origin
+// is port 8787.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
@@ -146,6 +147,35 @@ describe("the desktop program as an application", () => {
     await sleep(1000);
     assert.equal(await app.execute(`return window.__stillHere === true`), true);
     assert.equal(await app.execute(`return arguments[0].value`, await field("TikTok link")), "https://www.tiktok.com/@demo/video/7301kept");
+  });
+
+  it("offers only the edit actions in a text field and no menu anywhere else", async () => {
+    const menus = async () => {
+      const heights = [];
+      const windows = (await app.x("xdotool", "search", "--onlyvisible", "--classname", "").catch(() => "")).split("\n");
+      for (const id of windows.filter(Boolean)) {
+        const type = await app.x("xprop", "-id", id, "_NET_WM_WINDOW_TYPE").catch(() => "");
+        if (!type.includes("_NET_WM_WINDOW_TYPE_POPUP_MENU")) continue;
+        heights.push(Number(/HEIGHT=(\d+)/.exec(await app.x("xdotool", "getwindowgeometry", "--shell", id))[1]));
+      }
+      return heights;
+    };
+    const rightClick = async (selector) => {
+      const [x, y] = await app.execute(
+        `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(r.x + 20), Math.round(r.y + r.height / 2)];`,
+        selector,
+      );
+      await app.x("xdotool", "mousemove", "--window", windowId, String(x), String(y), "click", "3");
+      await sleep(800);
+    };
+    await rightClick("h1");
+    assert.deepEqual(await menus(), []);
+    await rightClick(".screen:not([hidden]) input");
+    const [menu, ...more] = await menus();
+    assert.deepEqual(more, []);
+    // Cut, Copy, Paste and Select All: the full menu (Delete, input methods, Unicode…) is twice as tall.
+    assert.ok(menu > 60 && menu < 140, `a menu ${menu} px high`);
+    await press("Escape");
   });
 
   it("zooms the page in browser steps and back", async () => {
