@@ -106,33 +106,65 @@ describe("the front end's look and accessibility in Chromium", () => {
         });
         if (!focus.ring) ringless.push(focus.what);
       };
-      const tabTo = async (matches) => {
-        for (let i = 0; i < 40; i += 1) {
+      const tabTo = async (matches, arg) => {
+        for (let i = 0; i < 60; i += 1) {
           await page.keyboard.press("Tab");
           await noteFocus();
-          if (await page.evaluate(matches)) return;
+          if (await page.evaluate(matches, arg)) return;
         }
-        throw new Error(`no focus stop matched ${matches}`);
+        throw new Error(`no focus stop matched ${matches} ${arg ?? ""}`);
       };
+      const inLabel = (text) => document.activeElement?.closest("label")?.textContent?.trim().startsWith(text);
+      const onButton = (text) => document.activeElement?.tagName === "BUTTON" && document.activeElement.textContent === text;
+      const shown = page.locator(".screen:not([hidden])");
 
       await page.goto(service.origin);
-      await tabTo(() => document.activeElement?.closest("label")?.textContent?.startsWith("Email or username"));
+      await tabTo(inLabel, "Email or username");
       await page.keyboard.type(DemoUser.identifier);
       await tabTo(() => document.activeElement?.type === "password");
       await page.keyboard.type(DemoUser.password);
       await page.keyboard.press("Enter");
       await page.getByRole("button", { name: /TikTok Finder/ }).waitFor();
 
-      // Ctrl+2 picks the second screen; the search field of the first takes a search by Enter.
-      await page.keyboard.press("Control+2");
-      await page.locator(".screen:not([hidden])").getByLabel("TikTok link").waitFor();
+      // Ctrl+1 … Ctrl+6 pick the screens; each screen's main action runs from the keyboard.
       await page.keyboard.press("Control+1");
-      await tabTo(() => document.activeElement?.closest("label")?.textContent?.startsWith("Who are you looking for?"));
+      await tabTo(inLabel, "Who are you looking for?");
       await page.keyboard.type("cooking");
       await page.keyboard.press("Enter");
-      await page.locator(".screen:not([hidden]) article.card").first().waitFor({ timeout: 60_000 });
+      await shown.locator("article.card").first().waitFor({ timeout: 60_000 });
 
-      await tabTo(() => document.activeElement?.textContent === "Sign out");
+      await page.keyboard.press("Control+2");
+      await tabTo(inLabel, "TikTok link");
+      await page.keyboard.type("https://www.tiktok.com/@demo/video/7301");
+      await page.keyboard.press("Enter");
+      await shown.locator(".banner.ok").waitFor({ timeout: 90_000 });
+
+      await page.keyboard.press("Control+3");
+      await tabTo(inLabel, "Topic or channel");
+      await page.keyboard.type("cooking");
+      await tabTo(onButton, "Search YouTube");
+      await page.keyboard.press("Enter");
+      await shown.locator("article.card").first().waitFor({ timeout: 60_000 });
+
+      await page.keyboard.press("Control+4");
+      await tabTo(inLabel, "YouTube link");
+      await page.keyboard.type("https://www.youtube.com/watch?v=keyboard");
+      await tabTo(inLabel, "I accept the legal notice");
+      await page.keyboard.press("Space");
+      await tabTo(onButton, "Download");
+      await page.keyboard.press("Enter");
+      await shown.locator(".banner.ok").waitFor({ timeout: 90_000 });
+
+      await page.keyboard.press("Control+5");
+      await tabTo(inLabel, "Source video");
+      await page.keyboard.type("https://youtu.be/keyboard");
+      await tabTo(onButton, "Prepare source");
+      await page.keyboard.press("Enter");
+      await shown.getByText("The source video is ready. Record the reaction.").waitFor({ timeout: 90_000 });
+
+      await page.keyboard.press("Control+6");
+      await shown.getByText("Buy credits in Play").waitFor();
+      await tabTo(onButton, "Sign out");
       await page.keyboard.press("Enter");
       await page.getByLabel("Email or username").waitFor();
       assert.deepEqual(ringless, []);
