@@ -93,6 +93,15 @@ function Frame() {
 }
 
 describe("the frame's work activity", () => {
+  it("says nothing of work that ends because the frame went away", async () => {
+    const calls = installBridge({ notify_finished: () => null });
+    const { unmount } = render(<Frame />);
+    unmount();
+    await new Promise((done) => setTimeout(done, 20));
+    expect(calls).toEqual([]);
+    expect(document.title).toBe("ZOLT Quarn");
+  });
+
   it("names the work in the page title and hands the outcome to the desktop", async () => {
     const calls = installBridge({ notify_finished: () => null });
     const { getByText, unmount } = render(<Frame />);

@@ -39,6 +39,7 @@ type Line = { percent?: number };
 export class WorkActivity {
   private readonly lines = new Map<string, Map<object, Line>>();
   private readonly outcomes = new Map<string, string>();
+  private closed = false;
 
   constructor(
     private readonly screens: Readonly<Record<string, ScreenWork>>,
@@ -47,6 +48,7 @@ export class WorkActivity {
   ) {}
 
   lineShown(screen: string, line: object, percent: number | undefined): void {
+    if (this.closed) return;
     let shown = this.lines.get(screen);
     if (!shown) {
       shown = new Map();
@@ -60,15 +62,21 @@ export class WorkActivity {
 
   lineGone(screen: string, line: object): void {
     const shown = this.lines.get(screen);
-    if (!shown?.delete(line)) return;
+    if (this.closed || !shown?.delete(line)) return;
     this.updateTitle();
     if (shown.size > 0) return;
     // The outcome banner renders with or just before the line leaves: read it once that settled.
     setTimeout(() => {
-      if (shown.size > 0) return;
+      if (this.closed || shown.size > 0) return;
       const work = this.screens[screen];
       this.finished(screen, work, this.outcomes.get(screen) ?? work.fallback);
     }, 0);
+  }
+
+  /** The frame is gone (signed out): its screens' work ends unseen, and says nothing more. */
+  close(): void {
+    this.closed = true;
+    this.showTitle(ProductTitle);
   }
 
   noteOutcome(screen: string, sentence: string): void {
@@ -124,7 +132,7 @@ export function useWorkActivity(screens: Readonly<Record<string, ScreenWork>>) {
       ),
     [screens],
   );
-  useEffect(() => () => void (document.title = ProductTitle), [activity]);
+  useEffect(() => () => activity.close(), [activity]);
   return activity;
 }
 
