@@ -36,7 +36,8 @@ after(async () => {
 });
 
 const signOutButton = () => page.getByRole("button", { name: "Sign out" });
-const sideBalance = () => page.locator(".side-foot strong");
+// The figure as drawn; the exact figure beside it is for screen readers only.
+const sideBalance = () => page.locator(".side-foot strong > :not(.visually-hidden)");
 
 async function openSignIn() {
   await page.goto(service.url("/"));
