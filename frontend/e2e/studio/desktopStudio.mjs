@@ -85,12 +85,17 @@ export async function mergeAndFind(app, layout) {
   return probe(saved);
 }
 
-/** Signs in as the demo user, opens the studio and prepares the source video. */
-export async function prepareInStudio(app) {
+/** Signs in as the demo user and opens the studio. */
+export async function openStudio(app) {
   await typeInto(app, 'input[autocomplete="username"]', DemoUser.identifier);
   await typeInto(app, 'input[type="password"]', DemoUser.password);
   await click(app, "Enter the desk");
   await click(app, "Transform Studio");
+}
+
+/** Signs in as the demo user, opens the studio and prepares the source video. */
+export async function prepareInStudio(app) {
+  await openStudio(app);
   await typeInto(app, 'input[placeholder="TikTok or YouTube link"]', SourceLink);
   await click(app, "Prepare source");
   await seeText(app, "The source video is ready. Record the reaction.");

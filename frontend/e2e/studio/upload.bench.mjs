@@ -1,7 +1,9 @@
 // Transform Studio benchmark in the desktop program under Xvfb: an 80 MiB reaction file picked in
 // the studio and sent through the bridge in 32 KiB chunks, timed from the first chunk's progress
 // report to the last one (the merge request follows at once), with the longest gap between two
-// animation frames meanwhile. Uses the build in $BUILD_DIR (default build/) and port 8787.
+// animation frames meanwhile; then, as its floor, the same bytes as back-to-back chunk POSTs to the
+// program's own origin with no page work between them. Uses the build in $BUILD_DIR (default
+// build/) and port 8787.
 import { openSync, closeSync, writeSync } from "node:fs";
 import path from "node:path";
 import { randomFillSync } from "node:crypto";
@@ -36,6 +38,21 @@ const WatchUpload = `
   });
   observer.observe(document.body, { subtree: true, childList: true, characterData: true });`;
 
+// The floor: the bridge's own transport for chunks, one 32 KiB body after another.
+const FloorUpload = `
+  const [total, chunkBytes, done] = arguments;
+  (async () => {
+    const id = await window.__ZOLT_QUARN__.invoke("studio_upload_begin", {});
+    const chunk = new Uint8Array(chunkBytes).map((_, i) => (i * 31) % 256);
+    const started = performance.now();
+    for (let sent = 0; sent < total; sent += chunkBytes) {
+      const reply = JSON.parse(await (await fetch("/__bridge/chunk?id=" + encodeURIComponent(id), { method: "POST", body: chunk })).text());
+      if (!reply.ok) throw new Error(reply.error);
+    }
+    done({ seconds: (performance.now() - started) / 1000 });
+  })().catch((error) => done({ error: String(error) }));`;
+const Idle = `return !document.querySelector('.screen:not([hidden]) section[aria-busy="true"]');`;
+
 function writeReaction(file) {
   const fd = openSync(file, "w");
   const block = Buffer.alloc(1024 * 1024);
@@ -60,8 +77,15 @@ try {
     },
     { timeout: 600_000, interval: 250, what: "the upload to finish" },
   );
-  console.log(`reaction_upload_80mib_s: ${((watch.last - watch.first) / 1000).toFixed(2)} s`);
+  const seconds = (watch.last - watch.first) / 1000;
+  // The merge of random bytes fails on the service; the floor runs once it has.
+  await waitFor(() => app.execute(Idle), { timeout: 120_000, what: "the merge to end" });
+  const floor = await app.executeAsync(FloorUpload, ReactionBytes, 32 * 1024);
+  if (floor.error) throw new Error(floor.error);
+  console.log(`reaction_upload_80mib_s: ${seconds.toFixed(2)} s`);
   console.log(`upload_max_frame_gap_ms: ${Math.round(watch.maxGap)} ms`);
+  console.log(`reaction_upload_floor_s: ${floor.seconds.toFixed(2)} s`);
+  console.log(`reaction_upload_over_floor_ratio: ${(seconds / floor.seconds).toFixed(2)} x`);
 } finally {
   await app.quit();
   await service.stop();
