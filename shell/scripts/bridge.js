@@ -14,9 +14,10 @@
 //                              a desktop notification of a run's outcome while the window is in the
 //                              background; clicking it shows that screen again
 //
-// Calls travel as one JSON text each way. A `studio_upload_chunk` whose `chunk` is an array of byte
-// values is sent as raw bytes in a POST to the program's own origin instead: converting a 32 KiB
-// array through the message channel is dozens of times slower.
+// Calls travel as one JSON text each way. A `studio_upload_chunk` whose `chunk` is a Uint8Array (a
+// view into a larger buffer is fine: only its own bytes go) or an array of byte values is sent as raw
+// bytes in a POST to the program's own origin instead: converting a 32 KiB array through the message
+// channel is dozens of times slower, and a Uint8Array needs no conversion at all.
 (() => {
   'use strict';
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quarn;
@@ -43,11 +44,13 @@
   };
   const plainReason = (error) => String((error && error.message) || error);
 
-  // The chunk as bytes when the call is exactly {id: text, chunk: [0..255, …]}; null otherwise, and
-  // the call then takes the ordinary path so the backend describes what is wrong.
+  // The chunk as bytes when the call is exactly {id: text, chunk: Uint8Array or [0..255, …]}; null
+  // otherwise, and the call then takes the ordinary path so the backend describes what is wrong.
   const chunkBytes = (args) => {
-    if (!args || typeof args.id !== 'string' || !isArray(args.chunk)) return null;
+    if (!args || typeof args.id !== 'string') return null;
     const chunk = args.chunk;
+    if (chunk instanceof ByteArray) return chunk;
+    if (!isArray(chunk)) return null;
     for (let i = 0; i < chunk.length; i++) {
       const value = chunk[i];
       if (!isInteger(value) || value < 0 || value > 255) return null;

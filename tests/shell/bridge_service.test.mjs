@@ -66,15 +66,22 @@ describe('reaction chunks', () => {
     const begin = await app.invoke('studio_upload_begin', {});
     assert.equal(begin.ok, true, JSON.stringify(begin));
     const id = begin.value;
-    // Every byte value, a full 32 KiB chunk, an empty chunk and an odd tail.
-    const sizes = [256, 32768, 0, 1696];
+    // Every byte value, a full 32 KiB chunk, an empty chunk and an odd tail, first as arrays of
+    // byte values, then as views into the middle of one larger buffer (only the view's bytes count).
+    const sizes = [256, 32768, 0, 1696, 256, 32768, 0, 1696];
     const sent = await app.executeAsync(
       `const [id, sizes, done] = arguments;
        (async () => {
          let offset = 0;
-         for (const size of sizes) {
-           const chunk = Array.from({ length: size }, (_, i) => (offset + i * 7) % 256);
+         const whole = new Uint8Array(2 * 32768 + 4096);
+         for (const [index, size] of sizes.entries()) {
+           const values = Array.from({ length: size }, (_, i) => (offset + i * 7) % 256);
            offset += size;
+           let chunk = values;
+           if (index >= sizes.length / 2) {
+             chunk = whole.subarray(1000, 1000 + size);
+             chunk.set(values);
+           }
            await window.__ZOLT_QUARN__.invoke('studio_upload_chunk', { id, chunk });
          }
          done({ ok: true });

@@ -79,7 +79,7 @@ describe("inside the desktop shell", () => {
     const calls = installBridge({
       studio_upload_begin: () => "up-9",
       studio_upload_chunk: (args) => {
-        received.push(...(args.chunk as number[]));
+        received.push(...(args.chunk as Uint8Array));
         return null;
       },
       studio_merge: () => ({ status: 200, body: { ok: true, jobId: "job-1" } }),
@@ -90,7 +90,9 @@ describe("inside the desktop shell", () => {
 
     expect(answer).toEqual({ status: 200, body: { ok: true, jobId: "job-1" } });
     const chunks = calls.filter((c) => c.command === "studio_upload_chunk");
-    expect(chunks.map((c) => (c.args.chunk as number[]).length)).toEqual(chunkSizes);
+    expect(chunks.map((c) => (c.args.chunk as Uint8Array).length)).toEqual(chunkSizes);
+    // Views into the reaction's own bytes, never copies.
+    expect(chunks.every((c) => (c.args.chunk as Uint8Array).buffer === input.webcam.buffer)).toBe(true);
     expect(chunks.every((c) => c.args.id === "up-9")).toBe(true);
     expect(received).toEqual(Array.from(input.webcam));
     expect(progress).toEqual(percents);

@@ -155,21 +155,12 @@ export async function saveServiceFile(path: string, filename: string): Promise<s
   return filename;
 }
 
-/**
- * The bytes as a plain array of numbers, as the chunk command takes them. A counted loop: the web
- * view's Array.from over a typed array measured about five times slower per 32 KiB chunk.
- */
-function byteValues(bytes: Uint8Array): number[] {
-  const values = new Array<number>(bytes.length);
-  for (let i = 0; i < bytes.length; i += 1) values[i] = bytes[i];
-  return values;
-}
-
 async function uploadReaction(uploadId: string, bytes: Uint8Array, onProgress?: (percent: number) => void) {
   const total = Math.max(bytes.length, 1);
   for (let offset = 0; offset < bytes.length; offset += ReactionChunkBytes) {
     const chunk = bytes.subarray(offset, Math.min(bytes.length, offset + ReactionChunkBytes));
-    await invokeCommand("studio_upload_chunk", { id: uploadId, chunk: byteValues(chunk) });
+    // A view, not a copy: the shell's bridge posts a Uint8Array's bytes as they are.
+    await invokeCommand("studio_upload_chunk", { id: uploadId, chunk });
     // 100 is kept for the merge itself finishing.
     onProgress?.(Math.min(99, Math.round(((offset + chunk.length) / total) * 100)));
     await sleep(0);

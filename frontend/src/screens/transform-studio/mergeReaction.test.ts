@@ -89,7 +89,7 @@ describe("mergeReaction", () => {
     });
     expect(outcome).toEqual({ savedPath: "/home/u/Downloads/Mymerge.mp4", stage: "Saved on this computer." });
     const chunks = calls.filter((call) => call.command === "studio_upload_chunk");
-    expect(chunks.map((call) => (call.args.chunk as number[]).length)).toEqual([32768, 7232]);
+    expect(chunks.map((call) => (call.args.chunk as Uint8Array).length)).toEqual([32768, 7232]);
     expect(calls.find((call) => call.command === "studio_merge")!.args).toEqual({
       jobId: Job,
       layout: "pip",
