@@ -1,4 +1,11 @@
-import { ArrayBufferTarget, Muxer } from "webm-muxer";
+import {
+  BufferTarget,
+  EncodedAudioPacketSource,
+  EncodedPacket,
+  EncodedVideoPacketSource,
+  Output,
+  WebMOutputFormat,
+} from "mediabunny";
 import audioTapUrl from "./audio-tap.worklet.js?url";
 import { AudioFramer } from "./audioFrames";
 import { RecordedDataEvent, type ReactionRecorder, type ReactionRecorderClass } from "./types";
@@ -44,7 +51,7 @@ interface AudioPath {
 
 /**
  * Records the live camera picture and the microphone into WebM (VP8 + opus) with
- * WebCodecs, for platforms whose own recorder produces no video. Frames are taken
+ * WebCodecs and mediabunny's WebM writer, for platforms whose own recorder produces no video. Frames are taken
  * from the playing <video> on a timer, because frame callbacks do not fire
  * without hardware acceleration on every platform.
  *
@@ -64,7 +71,11 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
   private timer: ReturnType<typeof setInterval> | undefined;
   private video: VideoEncoder | undefined;
   private audio: AudioPath | undefined;
-  private muxer: Muxer<ArrayBufferTarget> | undefined;
+  private output: Output<WebMOutputFormat, BufferTarget> | undefined;
+  private packets = 0;
+  // Each track's packets go into the file one after another; the two tracks need not wait for each other.
+  private videoWrites: Promise<void> = Promise.resolve();
+  private audioWrites: Promise<void> = Promise.resolve();
 
   constructor(
     private readonly stream: MediaStream,
@@ -75,6 +86,11 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
 
   get state(): RecordingState {
     return this.current;
+  }
+
+  /** The encoded bytes so far: the file grows by these plus a few bytes of framing each. */
+  get recordedBytes(): number {
+    return this.packets;
   }
 
   start(): void {
@@ -114,28 +130,29 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     const withAudio = context !== undefined && (await AudioEncoder.isConfigSupported(audioConfig)).supported === true;
     if (context && !withAudio) closeContext(context);
 
-    const muxer = new Muxer({
-      target: new ArrayBufferTarget(),
-      video: { codec: "V_VP8", width, height, frameRate: FrameRate },
-      audio: withAudio ? { codec: "A_OPUS", sampleRate: AudioSampleRate, numberOfChannels: channels } : undefined,
-      // Both tracks are stamped from the same start, so their offsets are kept.
-      firstTimestampBehavior: "permissive",
-    });
-    this.muxer = muxer;
+    const output = new Output({ format: new WebMOutputFormat(), target: new BufferTarget() });
+    const videoTrack = new EncodedVideoPacketSource("vp8");
+    output.addVideoTrack(videoTrack, { frameRate: FrameRate });
+    const audioTrack = withAudio ? new EncodedAudioPacketSource("opus") : undefined;
+    if (audioTrack) output.addAudioTrack(audioTrack);
+    await output.start();
+    this.output = output;
 
     const video = new VideoEncoder({
       output: (chunk, meta) => {
         this.videoChunks += 1;
         // VP8 in WebM carries no codec private data; the encoder's description is its own header.
         const decoderConfig = meta?.decoderConfig && { ...meta.decoderConfig, description: undefined };
-        muxer.addVideoChunk(chunk, decoderConfig ? { ...meta, decoderConfig } : meta);
+        this.videoWrites = this.write(this.videoWrites, chunk, () =>
+          videoTrack.add(EncodedPacket.fromEncodedChunk(chunk), decoderConfig ? { ...meta, decoderConfig } : meta),
+        );
       },
       error: () => this.fail(),
     });
     video.configure(videoConfig);
     this.video = video;
 
-    if (context && withAudio) this.audio = await this.openAudio(context, audioConfig, muxer);
+    if (context && audioTrack) this.audio = await this.openAudio(context, audioConfig, audioTrack);
     if (this.current !== "recording") return;
 
     const startedAt = performance.now();
@@ -146,7 +163,7 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
   private async openAudio(
     context: AudioContext,
     config: AudioEncoderConfig,
-    muxer: Muxer<ArrayBufferTarget>,
+    track: EncodedAudioPacketSource,
   ): Promise<AudioPath> {
     await context.audioWorklet.addModule(audioTapUrl);
     const source = context.createMediaStreamSource(this.stream);
@@ -155,7 +172,11 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
       channelCountMode: "explicit",
     });
     const encoder = new AudioEncoder({
-      output: (chunk, meta) => muxer.addAudioChunk(chunk, meta),
+      output: (chunk, meta) => {
+        this.audioWrites = this.write(this.audioWrites, chunk, () =>
+          track.add(EncodedPacket.fromEncodedChunk(chunk), meta),
+        );
+      },
       error: () => this.fail(),
     });
     encoder.configure(config);
@@ -208,6 +229,12 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     this.timer = setInterval(capture, 1000 / FrameRate);
   }
 
+  /** Queues one packet after the track's earlier ones; a refused packet fails the recording. */
+  private write(after: Promise<void>, chunk: EncodedVideoChunk | EncodedAudioChunk, add: () => Promise<void>) {
+    this.packets += chunk.byteLength;
+    return after.then(add).catch(() => this.fail());
+  }
+
   private fail(): void {
     this.failed = true;
     if (this.current === "recording") this.stop();
@@ -223,7 +250,7 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
 
   /** Flushes and closes everything; the file's bytes, or undefined when nothing usable was made. */
   private async closeAll(): Promise<ArrayBuffer | undefined> {
-    const { video, audio, muxer } = this;
+    const { video, audio, output } = this;
     if (audio) {
       audio.tap.port.onmessage = null;
       audio.source.disconnect();
@@ -238,9 +265,18 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     }
     if (video && video.state !== "closed") video.close();
     if (audio && audio.encoder.state !== "closed") audio.encoder.close();
-    if (this.failed || !muxer || this.videoChunks === 0) return undefined;
-    muxer.finalize();
-    return muxer.target.buffer;
+    await Promise.all([this.videoWrites, this.audioWrites]);
+    if (!output) return undefined;
+    if (this.failed || this.videoChunks === 0) {
+      await output.cancel().catch(() => undefined);
+      return undefined;
+    }
+    try {
+      await output.finalize();
+    } catch {
+      return undefined;
+    }
+    return output.target.buffer ?? undefined;
   }
 }
 
