@@ -1,6 +1,9 @@
 import { useEffect, useRef, type ChangeEvent, type RefObject } from "react";
 import { Banner, EmptyPanel, OutcomeNote, ProgressLine, VerifyNotice } from "../../app/components";
 import { SavedFileActions } from "../../app/SavedFileActions";
+import type { DeviceChoice } from "./camera";
+import { DevicePickers, type DeviceLists } from "./DevicePickers";
+import { LivePreview } from "./LivePreview";
 import type { Layout } from "./mergeReaction";
 
 export const CommentaryLimit = 500;
@@ -22,6 +25,16 @@ export interface StudioState {
   noCamera: boolean;
   elapsed: number;
   hasReaction: boolean;
+  /** The reaction is a recording (not a chosen file), so it can be recorded again. */
+  hasTake: boolean;
+  /** The figure of the countdown before a take, while it runs. */
+  countdown: number | undefined;
+  /** Elapsed time and time left while recording; empty otherwise. */
+  clock: string;
+  stream: MediaStream | undefined;
+  devices: DeviceLists;
+  choice: DeviceChoice;
+  mirrored: boolean;
 }
 
 export interface StudioActions {
@@ -32,6 +45,9 @@ export interface StudioActions {
   openCamera(): void;
   record(): void;
   stop(): void;
+  recordAgain(): void;
+  chooseDevices(choice: DeviceChoice): void;
+  setMirrored(mirrored: boolean): void;
   merge(): void;
   chooseFile(event: ChangeEvent<HTMLInputElement>): void;
   dropFiles(files: FileList): void;
@@ -53,6 +69,7 @@ export function StudioPanels({
   liveVideo: RefObject<HTMLVideoElement | null>;
 }) {
   const { busy, recording } = state;
+  const counting = state.countdown !== undefined;
   const working = busy || recording;
   const controls = useRef<HTMLDivElement>(null);
   const saved = useRef<HTMLDivElement>(null);
@@ -114,7 +131,13 @@ export function StudioPanels({
 
       <div className="panel studio-desk">
         <div className="stack">
-          <video ref={liveVideo} className="video-box" muted playsInline autoPlay />
+          <LivePreview
+            liveVideo={liveVideo}
+            stream={state.stream}
+            mirrored={state.mirrored}
+            countdown={state.countdown}
+            clock={recording ? state.clock : ""}
+          />
           {state.previewUrl && (
             <video className="video-box" src={state.previewUrl} controls playsInline aria-label="Reaction preview" />
           )}
@@ -129,24 +152,49 @@ export function StudioPanels({
             >
               {cameraLabel(state)}
             </button>
-            <button type="button" className="primary" disabled={!state.cameraOn || busy || recording} onClick={actions.record}>
+            <button
+              type="button"
+              className="primary"
+              disabled={!state.cameraOn || busy || recording || counting}
+              onClick={actions.record}
+            >
               {recording ? "Recording…" : "Record reaction"}
             </button>
-            <button type="button" className="ghost" disabled={!recording} onClick={actions.stop}>
+            <button type="button" className="ghost" disabled={!recording && !counting} onClick={actions.stop}>
               Stop
             </button>
             <button
               type="button"
               className="primary"
-              disabled={!state.verified || busy || recording || !state.jobId || !state.hasReaction}
+              disabled={!state.verified || busy || recording || counting || !state.jobId || !state.hasReaction}
               onClick={actions.merge}
             >
               Merge and save
             </button>
+            {state.hasTake && state.cameraOn && !recording && !counting && (
+              <button type="button" className="ghost" disabled={busy} onClick={actions.recordAgain}>
+                Record again
+              </button>
+            )}
           </div>
+          {(state.cameraOn || state.devices.cameras.length > 0) && (
+            <DevicePickers
+              devices={state.devices}
+              choice={state.choice}
+              disabled={recording || counting}
+              mirrored={state.mirrored}
+              onChoose={actions.chooseDevices}
+              onMirror={actions.setMirrored}
+            />
+          )}
           <label>
             Or choose a reaction video
-            <input type="file" accept="video/webm,video/mp4,video/*" disabled={working} onChange={actions.chooseFile} />
+            <input
+              type="file"
+              accept="video/webm,video/mp4,video/*"
+              disabled={working || counting}
+              onChange={actions.chooseFile}
+            />
           </label>
           {working && (
             <ProgressLine

@@ -2,6 +2,8 @@ import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AppSession } from "../../app/session";
+import { CountdownSeconds } from "./recorder/countdown";
+import { AutoStopBytes, SizeLimitSentence } from "./recorder/takeLimit";
 import { TransformStudioScreen } from "./TransformStudioScreen";
 import { installBridge, removeBridge, response, type BridgeHandler } from "./testing/fakeBridge";
 import { FakeMediaStream, FakeRecorder, installMedia, removeMedia, type FakeDevices } from "./testing/fakeMedia";
@@ -47,10 +49,14 @@ function devicesWith(changes: Partial<FakeDevices>): FakeDevices {
   return { kinds: withCamera, open: async () => new FakeMediaStream(), ...changes };
 }
 
-/** Renders the screen; `devices` stays live, so a test may change it afterwards. */
+/**
+ * Renders the screen; `devices` stays live, so a test may change it afterwards. Timers are fake but
+ * keep pace with real time, so a test can also jump over the countdown.
+ */
 function setup(devices: FakeDevices = devicesWith({}), verified = true) {
+  vi.useFakeTimers({ shouldAdvanceTime: true });
   const urls = installMedia(devices);
-  const user = userEvent.setup();
+  const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
   const studioSession = session(verified);
   const view = render(<TransformStudioScreen session={studioSession} />);
   return { user, urls, session: studioSession, ...view };
@@ -64,6 +70,14 @@ async function openCamera(user: ReturnType<typeof userEvent.setup>) {
   await screen.findByRole("button", { name: "Camera on" });
 }
 
+/** Presses Record reaction and lets the countdown run out, so the recorder starts. */
+async function recordTake(user: ReturnType<typeof userEvent.setup>) {
+  await user.click(button("Record reaction"));
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(CountdownSeconds * 1000);
+  });
+}
+
 async function prepare(user: ReturnType<typeof userEvent.setup>, link = "https://youtu.be/abc123") {
   await user.clear(screen.getByLabelText("Source video"));
   await user.type(screen.getByLabelText("Source video"), link);
@@ -73,6 +87,7 @@ async function prepare(user: ReturnType<typeof userEvent.setup>, link = "https:/
 
 afterEach(() => {
   cleanup();
+  vi.useRealTimers();
   removeMedia();
   removeBridge();
 });
@@ -117,7 +132,7 @@ describe("TransformStudioScreen camera", () => {
     const stream = new FakeMediaStream();
     const { user, unmount } = setup(devicesWith({ open: async () => stream }));
     await openCamera(user);
-    await user.click(button("Record reaction"));
+    await recordTake(user);
     const recorder = FakeRecorder.made[0];
     const stopped = vi.spyOn(recorder, "stop");
     unmount();
@@ -130,7 +145,7 @@ describe("TransformStudioScreen recording and picking", () => {
   it("records with the preferred WebM type and offers the take for preview", async () => {
     const { user, urls } = setup();
     await openCamera(user);
-    await user.click(button("Record reaction"));
+    await recordTake(user);
     expect(button("Recording…")).toBeDisabled();
     expect(screen.getByRole("status")).toHaveTextContent(/Recording the reaction\. \d+s/);
     expect(screen.getByRole("status")).toHaveTextContent("In progress");
@@ -150,7 +165,7 @@ describe("TransformStudioScreen recording and picking", () => {
     FakeRecorder.supported = ["video/mp4"];
     FakeRecorder.reportedType = "video/mp4";
     await openCamera(user);
-    await user.click(button("Record reaction"));
+    await recordTake(user);
     expect(FakeRecorder.made[0].options).toBeUndefined();
     await user.click(button("Stop"));
     expect((urls.createObjectURL.mock.calls[0][0]).type).toBe("video/mp4");
@@ -162,7 +177,7 @@ describe("TransformStudioScreen recording and picking", () => {
     await prepare(user);
     await openCamera(user);
     FakeRecorder.output = [];
-    await user.click(button("Record reaction"));
+    await recordTake(user);
     await user.click(button("Stop"));
     expect(screen.getByText("The recording came out empty on this computer. Choose a reaction video instead.")).toBeInTheDocument();
     expect(urls.createObjectURL).not.toHaveBeenCalled();
@@ -173,7 +188,7 @@ describe("TransformStudioScreen recording and picking", () => {
   it("replaces a recording with a chosen file and revokes the old preview", async () => {
     const { user, urls } = setup();
     await openCamera(user);
-    await user.click(button("Record reaction"));
+    await recordTake(user);
     await user.click(button("Stop"));
     await user.upload(fileField(), new File(["clip"], "clip.MP4", { type: "video/mp4" }));
     expect(urls.revokeObjectURL).toHaveBeenCalledWith("blob:preview-1");
@@ -244,5 +259,126 @@ describe("TransformStudioScreen preparation and merge", () => {
       await user.paste("x".repeat(600));
     });
     expect((field as HTMLTextAreaElement).value).toHaveLength(500);
+  });
+});
+
+describe("TransformStudioScreen countdown, take and retake", () => {
+  it("counts down over the live picture, then records in one-second pieces", async () => {
+    const { user } = setup();
+    await openCamera(user);
+    await user.click(button("Record reaction"));
+    expect(screen.getByRole("timer", { name: "Recording starts in" })).toHaveTextContent("3");
+    expect(button("Stop")).toBeEnabled();
+    expect(button("Record reaction")).toBeDisabled();
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(2000);
+    });
+    expect(screen.getByRole("timer", { name: "Recording starts in" })).toHaveTextContent("1");
+    expect(FakeRecorder.made).toHaveLength(0);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1000);
+    });
+    expect(FakeRecorder.made[0].timeslice).toBe(1000);
+    expect(screen.queryByRole("timer", { name: "Recording starts in" })).toBeNull();
+    expect(screen.getByRole("timer", { name: "Recording time" })).toHaveTextContent("0:00 · estimating time left");
+    expect(screen.getByText("Recording the reaction.", { exact: false })).toBeInTheDocument();
+  });
+
+  it.each([
+    ["Stop", (user: ReturnType<typeof userEvent.setup>) => user.click(button("Stop"))],
+    ["Escape", (user: ReturnType<typeof userEvent.setup>) => user.keyboard("{Escape}")],
+  ])("cancels the countdown with %s and records nothing", async (_key, cancel) => {
+    const { user } = setup();
+    await openCamera(user);
+    await user.click(button("Record reaction"));
+    await cancel(user);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(5000);
+    });
+    expect(FakeRecorder.made).toHaveLength(0);
+    expect(screen.queryByRole("timer")).toBeNull();
+    expect(button("Record reaction")).toBeEnabled();
+    expect(button("Stop")).toBeDisabled();
+  });
+
+  it("stops by itself at the size limit and keeps the take", async () => {
+    const { user } = setup();
+    await openCamera(user);
+    await recordTake(user);
+    FakeRecorder.recordedBytes = AutoStopBytes;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(600);
+    });
+    expect(FakeRecorder.made[0].state).toBe("inactive");
+    expect(screen.getByText(SizeLimitSentence)).toBeInTheDocument();
+    expect(screen.getByLabelText("Reaction preview")).toHaveAttribute("src", "blob:preview-1");
+  });
+
+  it("records again after a take: drops its preview address and counts down with the camera still on", async () => {
+    const { user, urls } = setup();
+    await openCamera(user);
+    await recordTake(user);
+    await user.click(button("Stop"));
+    expect(screen.getByLabelText("Reaction preview")).toHaveAttribute("src", "blob:preview-1");
+    await user.click(button("Record again"));
+    expect(urls.revokeObjectURL).toHaveBeenCalledWith("blob:preview-1");
+    expect(screen.queryByLabelText("Reaction preview")).toBeNull();
+    expect(screen.getByRole("timer", { name: "Recording starts in" })).toHaveTextContent("3");
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(3000);
+    });
+    expect(FakeRecorder.made).toHaveLength(2);
+    expect(navigator.mediaDevices.getUserMedia).toHaveBeenCalledTimes(1);
+  });
+
+  it("offers no retake for a chosen file", async () => {
+    const { user } = setup();
+    await openCamera(user);
+    await user.upload(fileField(), new File(["x"], "mine.webm", { type: "video/webm" }));
+    expect(screen.queryByRole("button", { name: "Record again" })).toBeNull();
+  });
+});
+
+describe("TransformStudioScreen devices, level and mirror", () => {
+  const named = [
+    { kind: "videoinput", deviceId: "cam-1", label: "Built-in camera" },
+    { kind: "videoinput", deviceId: "cam-2", label: "USB camera" },
+    { kind: "audioinput", deviceId: "mic-1", label: "Headset microphone" },
+  ];
+
+  it("opens any camera and microphone first, then the chosen devices at once", async () => {
+    const { user } = setup(devicesWith({ named }));
+    await openCamera(user);
+    const getUserMedia = vi.mocked(navigator.mediaDevices.getUserMedia);
+    expect(getUserMedia).toHaveBeenLastCalledWith({ video: true, audio: true });
+    await user.selectOptions(await screen.findByLabelText("Camera"), "USB camera");
+    await waitFor(() =>
+      expect(getUserMedia).toHaveBeenLastCalledWith({ video: { deviceId: { exact: "cam-2" } }, audio: true }),
+    );
+    await user.selectOptions(screen.getByLabelText("Microphone"), "Headset microphone");
+    await waitFor(() =>
+      expect(getUserMedia).toHaveBeenLastCalledWith({
+        video: { deviceId: { exact: "cam-2" } },
+        audio: { deviceId: { exact: "mic-1" } },
+      }),
+    );
+    expect(button("Camera on")).toBeDisabled();
+  });
+
+  it("shows the microphone level beside the picture once the camera is on", async () => {
+    const { user } = setup();
+    expect(screen.queryByRole("meter", { name: "Microphone level" })).toBeNull();
+    await openCamera(user);
+    expect(screen.getByRole("meter", { name: "Microphone level" })).toHaveAttribute("aria-valuenow", "0");
+  });
+
+  it("mirrors only the live picture, on by default", async () => {
+    const { user, container } = setup();
+    await openCamera(user);
+    const live = container.querySelector("video")!;
+    expect(screen.getByLabelText("Mirror preview")).toBeChecked();
+    expect(live).toHaveClass("mirrored");
+    await user.click(screen.getByLabelText("Mirror preview"));
+    expect(live).not.toHaveClass("mirrored");
   });
 });

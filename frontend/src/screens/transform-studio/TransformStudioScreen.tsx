@@ -3,18 +3,33 @@ import type { AppSession } from "../../app/session";
 import { useElapsedSeconds, useRunGuard } from "../../bridge/hooks";
 import { linkPlatform } from "../../wording";
 import { StudioPanels } from "./StudioPanels";
-import { attachedStream, cameraFailure, missingCamera, openCamera, releaseCamera } from "./camera";
+import type { DeviceLists } from "./DevicePickers";
+import {
+  AnyDevice,
+  attachedStream,
+  cameraFailure,
+  inputDevices,
+  missingCamera,
+  openCamera,
+  releaseCamera,
+  type DeviceChoice,
+} from "./camera";
 import { mergeReaction, type Layout } from "./mergeReaction";
 import { PreparingLine, prepareSource } from "./prepareSource";
 import { reactionRecorderClass } from "./recorder/chooseRecorder";
+import { CountdownSeconds, startCountdown } from "./recorder/countdown";
 import { droppedVideo, NotAVideoSentence } from "./reactionDrop";
 import { reactionMimeType } from "./recorder/mimeChoice";
+import { SizeLimitSentence } from "./recorder/takeLimit";
+import { watchTake } from "./recorder/takeWatch";
 import type { ReactionRecorder } from "./recorder/types";
 import type { RunView } from "./runView";
 
 export const EmptyRecordingSentence =
   "The recording came out empty on this computer. Choose a reaction video instead.";
 const RecorderFailedSentence = "Could not start the recording. Choose a reaction video instead.";
+// The platform's recorder hands over its pieces this often, so the take's size is known as it grows.
+const TakePieceMs = 1000;
 
 export function TransformStudioScreen({ session }: { session: AppSession }) {
   const verified = session.user.accountVerified === true;
@@ -32,12 +47,21 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
   const [cameraOn, setCameraOn] = useState(false);
   const [recording, setRecording] = useState(false);
   const [noCamera, setNoCamera] = useState(false);
+  const [countdown, setCountdown] = useState<number>();
+  const [clock, setClock] = useState("");
+  const [stream, setStream] = useState<MediaStream>();
+  const [devices, setDevices] = useState<DeviceLists>({ cameras: [], microphones: [] });
+  const [choice, setChoice] = useState<DeviceChoice>(AnyDevice);
+  const [mirrored, setMirrored] = useState(true);
 
   const liveVideo = useRef<HTMLVideoElement>(null);
   const recorder = useRef<ReactionRecorder>(undefined);
   const chunks = useRef<Blob[]>([]);
   const preview = useRef("");
   const present = useRef(true);
+  const cancelCountdown = useRef<() => void>(undefined);
+  const endWatch = useRef<() => void>(undefined);
+  const stoppedAtLimit = useRef(false);
   const guard = useRunGuard();
   const elapsed = useElapsedSeconds(busy || recording);
   const { noteBalance } = session;
@@ -56,6 +80,8 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
     const video = liveVideo.current;
     return () => {
       present.current = false;
+      cancelCountdown.current?.();
+      endWatch.current?.();
       releaseCamera(video);
       if (recorder.current?.state === "recording") recorder.current.stop();
       if (preview.current) URL.revokeObjectURL(preview.current);
@@ -111,21 +137,32 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
         setError(missing);
         return;
       }
-      await openCamera(video);
-      if (present.current) setCameraOn(true);
-      else releaseCamera(video);
+      const opened = await openCamera(video, choice);
+      if (!present.current) {
+        releaseCamera(video);
+        return;
+      }
+      setCameraOn(true);
+      setStream(opened);
+      inputDevices().then(setDevices, () => undefined);
     } catch (failure) {
-      const { sentence, noCamera: gone } = await cameraFailure(failure);
-      if (gone) setNoCamera(true);
-      setError(sentence);
+      await showCameraFailure(failure);
     }
   }
 
+  async function showCameraFailure(failure: unknown) {
+    const { sentence, noCamera: gone } = await cameraFailure(failure);
+    if (gone) setNoCamera(true);
+    setError(sentence);
+  }
+
   function finishRecording(active: ReactionRecorder) {
+    endWatch.current?.();
     if (!present.current) return;
     const recorded = new Blob(chunks.current, { type: active.mimeType || "video/webm" });
     chunks.current = [];
     setRecording(false);
+    setClock("");
     setPercent(undefined);
     if (recorded.size === 0) {
       // Never offer a merge of nothing; a chosen file is the way out.
@@ -134,11 +171,25 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
       return;
     }
     showReaction(recorded);
-    setStage("Reaction recorded. Merge when it looks right.");
+    setStage(stoppedAtLimit.current ? SizeLimitSentence : "Reaction recorded. Merge when it looks right.");
   }
 
+  /** Counts down over the live picture, then records; Stop or Escape meanwhile records nothing. */
   function record() {
-    if (recording) return;
+    if (recording || cancelCountdown.current) return;
+    if (!attachedStream(liveVideo.current)) {
+      setError("Open the camera before recording.");
+      return;
+    }
+    setError("");
+    cancelCountdown.current = startCountdown(CountdownSeconds, setCountdown, () => {
+      cancelCountdown.current = undefined;
+      setCountdown(undefined);
+      beginRecording();
+    });
+  }
+
+  function beginRecording() {
     const video = liveVideo.current;
     const stream = attachedStream(video);
     if (!video || !stream) {
@@ -152,12 +203,24 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
       if (!Recorder) throw new Error("No recorder on this platform.");
       const mimeType = reactionMimeType(Recorder);
       active = new Recorder(stream, mimeType ? { mimeType } : undefined);
+      let pieceBytes = 0;
       active.addEventListener("dataavailable", (event) => {
         const data = (event as BlobEvent).data;
         if (data && data.size > 0) chunks.current.push(data);
+        pieceBytes += data?.size ?? 0;
       });
       active.addEventListener("stop", () => finishRecording(active));
-      active.start();
+      active.start(TakePieceMs);
+      const taken = active;
+      stoppedAtLimit.current = false;
+      endWatch.current = watchTake(
+        () => pieceBytes + (taken.state === "recording" ? (taken.recordedBytes ?? 0) : 0),
+        setClock,
+        () => {
+          stoppedAtLimit.current = true;
+          stop();
+        },
+      );
     } catch {
       setError(RecorderFailedSentence);
       return;
@@ -169,8 +232,42 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
   }
 
   function stop() {
+    if (cancelCountdown.current) {
+      cancelCountdown.current();
+      cancelCountdown.current = undefined;
+      setCountdown(undefined);
+      return;
+    }
+    endWatch.current?.();
     if (recorder.current?.state === "recording") recorder.current.stop();
     else setRecording(false);
+  }
+
+  /** Drops the take and its preview, then counts down to the next one with the camera still on. */
+  function recordAgain() {
+    if (preview.current) URL.revokeObjectURL(preview.current);
+    preview.current = "";
+    setPreviewUrl("");
+    setReaction(undefined);
+    setStage("");
+    record();
+  }
+
+  /** A new choice takes effect at once when the camera is on and idle; otherwise at the next open. */
+  async function chooseDevices(next: DeviceChoice) {
+    setChoice(next);
+    const video = liveVideo.current;
+    if (!video || !cameraOn || recording || cancelCountdown.current) return;
+    releaseCamera(video);
+    setStream(undefined);
+    try {
+      const opened = await openCamera(video, next);
+      if (present.current) setStream(opened);
+      else releaseCamera(video);
+    } catch (failure) {
+      setCameraOn(false);
+      await showCameraFailure(failure);
+    }
   }
 
   function chooseFile(event: ChangeEvent<HTMLInputElement>) {
@@ -180,7 +277,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
 
   // A file dropped on the screen is taken exactly as one picked, and only when picking is possible.
   function dropFiles(files: FileList) {
-    if (busy || recording || files.length === 0) return;
+    if (busy || recording || cancelCountdown.current || files.length === 0) return;
     const file = droppedVideo(files);
     if (file) takeReactionFile(file);
     else setError(NotAVideoSentence);
@@ -191,6 +288,15 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
     setError("");
     setStage("Reaction video ready. Merge when it looks right.");
   }
+
+  useEffect(() => {
+    if (countdown === undefined) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") stop();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  });
 
   async function merge() {
     if (!jobId || !reaction) {
@@ -242,6 +348,13 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
         noCamera,
         elapsed,
         hasReaction: reaction !== undefined,
+        hasTake: reaction !== undefined && !(reaction instanceof File),
+        countdown,
+        clock,
+        stream,
+        devices,
+        choice,
+        mirrored,
       }}
       liveVideo={liveVideo}
       actions={{
@@ -252,6 +365,9 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
         openCamera: () => void openCameraAndMic(),
         record,
         stop,
+        recordAgain,
+        chooseDevices: (next) => void chooseDevices(next),
+        setMirrored,
         merge: () => void merge(),
         chooseFile,
         dropFiles,

@@ -5,7 +5,12 @@
 export interface ReactionRecorder extends EventTarget {
   readonly state: RecordingState;
   readonly mimeType: string;
-  start(): void;
+  /**
+   * Bytes recorded so far, from a recorder that keeps the take to itself until it stops. The
+   * platform's recorder has none; given a time slice, it hands over its pieces as it goes instead.
+   */
+  readonly recordedBytes?: number;
+  start(timeslice?: number): void;
   stop(): void;
 }
 

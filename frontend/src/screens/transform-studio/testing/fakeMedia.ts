@@ -28,6 +28,8 @@ export class FakeRecorder extends EventTarget {
   static supported: string[] = ["video/webm;codecs=vp9,opus", "video/webm"];
   static output: BlobPart[] = ["recorded bytes"];
   static reportedType: string | undefined;
+  /** Bytes so far, like our own recorder reports while it holds the take. */
+  static recordedBytes: number | undefined;
   static made: FakeRecorder[] = [];
 
   static isTypeSupported(type: string) {
@@ -36,6 +38,7 @@ export class FakeRecorder extends EventTarget {
 
   state: RecordingState = "inactive";
   readonly mimeType: string;
+  timeslice: number | undefined;
 
   constructor(
     readonly stream: MediaStream,
@@ -46,8 +49,12 @@ export class FakeRecorder extends EventTarget {
     FakeRecorder.made.push(this);
   }
 
+  get recordedBytes() {
+    return FakeRecorder.recordedBytes;
+  }
+
   start(timeslice?: number) {
-    if (timeslice !== undefined) throw new Error("the studio records without a time slice");
+    this.timeslice = timeslice;
     this.state = "recording";
   }
 
@@ -61,6 +68,8 @@ export class FakeRecorder extends EventTarget {
 
 export interface FakeDevices {
   kinds: string[];
+  /** The full device list once access is allowed; by default, the kinds without ids or labels. */
+  named?: Array<{ kind: string; deviceId: string; label: string }>;
   /** What getUserMedia does: a stream, or an error to reject with. */
   open: () => Promise<unknown>;
   listingFails?: boolean;
@@ -71,6 +80,7 @@ export function installMedia(devices: FakeDevices) {
   FakeRecorder.supported = ["video/webm;codecs=vp9,opus", "video/webm"];
   FakeRecorder.output = ["recorded bytes"];
   FakeRecorder.reportedType = undefined;
+  FakeRecorder.recordedBytes = undefined;
   FakeRecorder.made = [];
   vi.stubGlobal("MediaStream", FakeMediaStream);
   vi.stubGlobal("MediaRecorder", FakeRecorder);
@@ -79,7 +89,7 @@ export function installMedia(devices: FakeDevices) {
     value: {
       enumerateDevices: vi.fn(async () => {
         if (devices.listingFails) throw new DOMException("no", "NotReadableError");
-        return devices.kinds.map((kind) => ({ kind, label: "", deviceId: "", groupId: "" }));
+        return devices.named ?? devices.kinds.map((kind) => ({ kind, label: "", deviceId: "", groupId: "" }));
       }),
       getUserMedia: vi.fn(() => devices.open()),
     },
