@@ -62,6 +62,8 @@ async function recordTwoSeconds(page) {
   await page.getByRole("button", { name: "Open camera and mic" }).click();
   await page.getByRole("button", { name: "Camera on" }).waitFor();
   await page.getByRole("button", { name: "Record reaction" }).click();
+  // The recorder starts when the countdown over the picture runs out.
+  await page.getByRole("timer", { name: "Recording time" }).waitFor({ timeout: 10_000 });
   await page.waitForTimeout(2_000);
   await page.getByRole("button", { name: "Stop" }).click();
   await page.getByText("Reaction recorded. Merge when it looks right.").waitFor({ timeout: 15_000 });
