@@ -5,6 +5,36 @@ export interface DeviceLists {
   microphones: InputDevice[];
 }
 
+function DeviceSelect({
+  label,
+  anyLabel,
+  devices,
+  value,
+  disabled,
+  onChange,
+}: {
+  label: string;
+  anyLabel: string;
+  devices: InputDevice[];
+  value: string;
+  disabled: boolean;
+  onChange(id: string): void;
+}) {
+  return (
+    <label className="grow">
+      {label}
+      <select value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
+        <option value="">{anyLabel}</option>
+        {devices.map((device) => (
+          <option key={device.id} value={device.id}>
+            {device.label}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
 /** Camera and microphone choice for this session, and whether the live picture is mirrored. */
 export function DevicePickers({
   devices,
@@ -23,32 +53,22 @@ export function DevicePickers({
 }) {
   return (
     <div className="row recorder-options">
-      <label className="grow">
-        Camera
-        <select value={choice.camera} disabled={disabled} onChange={(event) => onChoose({ ...choice, camera: event.target.value })}>
-          <option value="">Any camera</option>
-          {devices.cameras.map((device) => (
-            <option key={device.id} value={device.id}>
-              {device.label}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label className="grow">
-        Microphone
-        <select
-          value={choice.microphone}
-          disabled={disabled}
-          onChange={(event) => onChoose({ ...choice, microphone: event.target.value })}
-        >
-          <option value="">Any microphone</option>
-          {devices.microphones.map((device) => (
-            <option key={device.id} value={device.id}>
-              {device.label}
-            </option>
-          ))}
-        </select>
-      </label>
+      <DeviceSelect
+        label="Camera"
+        anyLabel="Any camera"
+        devices={devices.cameras}
+        value={choice.camera}
+        disabled={disabled}
+        onChange={(camera) => onChoose({ ...choice, camera })}
+      />
+      <DeviceSelect
+        label="Microphone"
+        anyLabel="Any microphone"
+        devices={devices.microphones}
+        value={choice.microphone}
+        disabled={disabled}
+        onChange={(microphone) => onChoose({ ...choice, microphone })}
+      />
       <label className="row check">
         <input type="checkbox" checked={mirrored} onChange={(event) => onMirror(event.target.checked)} />
         Mirror preview
