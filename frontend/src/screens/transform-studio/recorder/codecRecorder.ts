@@ -51,9 +51,13 @@ interface AudioPath {
 
 /**
  * Records the live camera picture and the microphone into WebM (VP8 + opus) with
- * WebCodecs and mediabunny's WebM writer, for platforms whose own recorder produces no video. Frames are taken
- * from the playing <video> on a timer, because frame callbacks do not fire
- * without hardware acceleration on every platform.
+ * WebCodecs and mediabunny's WebM writer, for platforms whose own recorder
+ * produces no video. Frames are taken from the playing <video> on a timer,
+ * because frame callbacks do not fire without hardware acceleration on every
+ * platform. mediabunny's own media-stream sources need MediaStreamTrackProcessor,
+ * which such platforms may lack; without it they poll a hidden second <video> at
+ * 250 Hz and take sound from the deprecated ScriptProcessorNode, so the capture
+ * stays ours.
  *
  * Any failure ends the recording with an empty result; the caller treats an
  * empty recording as no recording.
