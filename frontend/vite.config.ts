@@ -1,9 +1,51 @@
-import { defineConfig } from "vitest/config";
+import { readFileSync, writeFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { defineConfig, type Plugin } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
+const buildDir = resolve(fileURLToPath(new URL(".", import.meta.url)), process.env.QUARN_BUILD_DIR ?? "../build");
+
+// The stand-in service's port is the build's own setting (QUARN_DEVSERVICE_PORT in CMake), so the
+// dev server forwards to the same quarn-devservice the program talks to.
+function devservicePort(): string {
+  const cache = resolve(buildDir, "CMakeCache.txt");
+  let text: string;
+  try {
+    text = readFileSync(cache, "utf8");
+  } catch {
+    throw new Error(`The dev server needs a configured build for the stand-in service's port: ${cache} was not found.`);
+  }
+  const port = text.match(/^QUARN_DEVSERVICE_PORT:\w+=(\d+)$/m)?.[1];
+  if (!port) throw new Error(`QUARN_DEVSERVICE_PORT is missing from ${cache}.`);
+  return port;
+}
+
+// Writes the npm packages that end up in the bundle, one a line, to $QUARN_BUNDLED_PACKAGES, so the
+// packaging test can check that the package's copyright file names each of them.
+function listBundledPackages(): Plugin {
+  return {
+    name: "quarn-bundled-packages",
+    apply: "build",
+    generateBundle(_options, bundle) {
+      const target = process.env.QUARN_BUNDLED_PACKAGES;
+      if (!target) return;
+      const names = new Set<string>();
+      for (const output of Object.values(bundle)) {
+        if (output.type !== "chunk") continue;
+        for (const id of Object.keys(output.modules)) {
+          const match = id.match(/node_modules\/((?:@[^/]+\/)?[^/]+)\//);
+          if (match) names.add(match[1]);
+        }
+      }
+      writeFileSync(target, [...names].sort().map((name) => `${name}\n`).join(""));
+    },
+  };
+}
+
 // The shell embeds exactly four files: the page, one script, one style sheet and the logo.
-export default defineConfig({
-  plugins: [react()],
+export default defineConfig(({ command, mode }) => ({
+  plugins: [react(), listBundledPackages()],
   base: "/",
   build: {
     outDir: "dist",
@@ -12,10 +54,19 @@ export default defineConfig({
     cssCodeSplit: false,
     modulePreload: { polyfill: false },
   },
+  // `npm run dev`: hot reload in a browser, with the service's paths forwarded to quarn-devservice.
+  server:
+    command === "serve" && mode !== "test"
+      ? {
+          proxy: Object.fromEntries(
+            ["/api", "/tfs"].map((path) => [path, { target: `http://127.0.0.1:${devservicePort()}` }]),
+          ),
+        }
+      : undefined,
   test: {
     environment: "jsdom",
     globals: true,
     setupFiles: ["src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
   },
-});
+}));
