@@ -69,10 +69,11 @@ int main(int argc, char** argv) {
   GtkApplication* app = gtk_application_new(kAppId, G_APPLICATION_NON_UNIQUE);
   const GOptionEntry options[] = {
       {"version", 0, 0, G_OPTION_ARG_NONE, &program.version, "Print the version and exit", nullptr},
-      {"automation", 0, 0, G_OPTION_ARG_NONE, &program.window.automation,
+      // For automated tests only, so left out of --help.
+      {"automation", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &program.window.automation,
        "Let a WebDriver session (WebKitWebDriver) drive the window", nullptr},
-      {"test-mock-capture", 0, 0, G_OPTION_ARG_NONE, &program.window.mock_capture,
-       "For automated tests only: offer a fake camera and microphone", nullptr},
+      {"test-mock-capture", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &program.window.mock_capture,
+       "Offer a fake camera and microphone", nullptr},
       {},
   };
   g_application_add_main_option_entries(G_APPLICATION(app), options);
