@@ -318,12 +318,13 @@ export async function launchProgram({ dir = buildDir, args = [], env = {} } = {}
 class WebDriverError extends Error {}
 
 /**
- * The program under WebKitWebDriver. Options: args (extra program flags), env (extra environment),
- * home (a makeHome() result to reuse; prepared before the program starts), waitForLoad (default true),
- * beforeProgram (an async function given the session's environment, run once the display and the
- * bus are up and before the program starts: for services the program should find on the bus).
+ * The program under WebKitWebDriver. Options: binary (another program taking --automation), args (extra
+ * program flags), env (extra environment), home (a makeHome() result to reuse; prepared before the
+ * program starts), waitForLoad (default true), beforeProgram (an async function given the session's
+ * environment, run once the display and the bus are up and before the program starts: for services
+ * the program should find on the bus).
  */
-export async function startDesktop({ dir = buildDir, args = [], env = {}, home, waitForLoad = true, beforeProgram } = {}) {
+export async function startDesktop({ dir = buildDir, binary = programPath(dir), args = [], env = {}, home, waitForLoad = true, beforeProgram } = {}) {
   const xvfb = await startXvfb();
   const bus = await startDbus();
   const ownHome = !home;
@@ -340,7 +341,7 @@ export async function startDesktop({ dir = buildDir, args = [], env = {}, home, 
     const created = await desktop.command('POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: programPath(dir), args: ['--automation', ...args] },
+          'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
         },
       },
     });
