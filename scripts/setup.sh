@@ -14,20 +14,28 @@ packages=(
   googletest libgtest-dev libgmock-dev curl ffmpeg fonts-dejavu-core procps
   xvfb xauth x11-utils xdotool webkit2gtk-driver chromium desktop-file-utils xdg-utils dbus-x11
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  # packaging
-  dpkg-dev file
+  # packaging and its checks, style checks
+  dpkg-dev file librsvg2-bin lintian appstream clang-format clang-tidy
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  missing+=(nodejs npm)
-fi
 
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The front end's tools (Vite 8, Vitest 4, jsdom 29) need Node.js 20.19 or later, newer than
+# Debian 12's own (18), so Node is not installed from Debian: stop before anything is built.
+node_minimum=20.19
+node_found=$(node --version 2>/dev/null | sed 's/^v//' || true)
+if [ -z "$node_found" ] || ! command -v npm >/dev/null ||
+   [ "$(printf '%s\n' "$node_minimum" "$node_found" | sort -V | head -n1)" != "$node_minimum" ]; then
+  found=${node_found:+"Node.js $node_found was found"}
+  echo "${found:-No Node.js was found}, but the front end needs Node.js $node_minimum or later with npm: install Node.js $node_minimum or later (for example Node.js 22 from NodeSource) and run this again." >&2
+  exit 1
 fi

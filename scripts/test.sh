@@ -3,6 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+# Style first, so drift fails fast: formatting and ESLint before the build, clang-tidy on the
+# changed C++ files once the build's compile commands exist.
+bash scripts/check_style.sh
+
 cmake -S . -B build -DQUARN_WERROR=ON
 cmake --build build -j"$(nproc)"
+bash scripts/check_tidy.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"

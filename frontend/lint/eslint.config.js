@@ -1,0 +1,33 @@
+// ESLint for the front end: the recommended JavaScript and TypeScript rules and the React hooks
+// rules. Run from frontend/: `npm run lint` (scripts/check_style.sh runs it too).
+import js from "@eslint/js";
+import globals from "globals";
+import reactHooks from "eslint-plugin-react-hooks";
+import tseslint from "typescript-eslint";
+import { fileURLToPath } from "node:url";
+
+export default tseslint.config(
+  { basePath: fileURLToPath(new URL("..", import.meta.url)) },
+  { ignores: ["dist/**", "lint/**", "node_modules/**", "test-results/**"] },
+  js.configs.recommended,
+  ...tseslint.configs.recommended,
+  {
+    files: ["**/*.{ts,tsx}"],
+    plugins: { "react-hooks": reactHooks },
+    languageOptions: { globals: globals.browser },
+    rules: {
+      "react-hooks/rules-of-hooks": "error",
+      "react-hooks/exhaustive-deps": "error",
+      // A leading underscore marks a parameter that a signature requires but the body ignores.
+      "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
+    },
+  },
+  {
+    files: ["**/*.worklet.js"],
+    languageOptions: { globals: globals.audioWorklet },
+  },
+  {
+    files: ["**/*.{js,mjs}", "vite.config.ts"],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+);
