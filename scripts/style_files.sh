@@ -2,7 +2,7 @@
 cpp_files() { git ls-files '*.cpp' '*.h' ':!tests/corpora'; }
 web_files() {
   git ls-files '*.ts' '*.tsx' '*.js' '*.mjs' '*.css' '*.html' '*.json' \
-    ':!tests/corpora' ':!service/encoding/whatwg' ':!**/package-lock.json'
+    ':!tests/corpora' ':!service/encoding/whatwg' ':!**/package-lock.json' ':!compile_commands.json'
 }
 # The front end's lint tools (ESLint, Prettier) live in frontend/lint with their own lock file.
 lint_tools() {
