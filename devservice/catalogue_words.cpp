@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "text_rules.h"
-
 namespace devservice {
 
 const std::vector<Country>& catalogue_countries() {
@@ -19,7 +17,7 @@ const std::vector<Country>& catalogue_countries() {
 
 const std::vector<std::string>& catalogue_niches() {
   static const std::vector<std::string> niches = {
-      "cooking", "home baking", "street food", "fitness", "yoga",     "travel",  "comedy",      "fashion",
+      "home cooking", "home baking", "street food", "fitness", "yoga",     "travel",  "comedy",      "fashion",
       "beauty",  "skincare",    "gaming",      "tech reviews", "education", "music", "dance", "pets",
       "personal finance", "parenting", "diy crafts", "cars", "football", "cricket", "books", "gardening"};
   return niches;
@@ -27,16 +25,16 @@ const std::vector<std::string>& catalogue_niches() {
 
 const std::vector<std::string>& first_names() {
   static const std::vector<std::string> names = {
-      "Ayesha", "Bilal", "Chloe", "Daniyal", "Emma",  "Farah", "George", "Hina",  "Imran", "Jade",
+      "Ayesha", "Bilal", "Chloé", "Daniyal", "Emma",  "Farah", "George", "Hina",  "Imran", "Jade",
       "Kamran", "Leila", "Mason", "Nadia",   "Omar",  "Priya", "Quinn",  "Rafay", "Sara",  "Tariq",
-      "Usman",  "Vera",  "Waleed", "Xenia",  "Yusuf", "Zara",  "Amir",   "Bella", "Chidi", "Deniz"};
+      "Usman",  "Vera",  "Waleed", "Zoë",  "Yusuf", "Zara",  "Amir",   "Bella", "Chidi", "Deniz"};
   return names;
 }
 
 const std::vector<std::string>& last_names() {
   static const std::vector<std::string> names = {
       "Khan",  "Ahmed",  "Smith", "Malik",  "Brown", "Hussain", "Taylor", "Qureshi", "Patel", "Okafor",
-      "Yilmaz", "Martin", "Weber", "Tan",   "Santoso", "Naidoo", "Haddad", "Rahman", "Chaudhry", "Evans"};
+      "Yilmaz", "Martin", "Müller", "Tan",   "Santoso", "Naidoo", "Haddad", "Rahman", "Chaudhry", "Evans"};
   return names;
 }
 
@@ -46,11 +44,6 @@ bool is_filler_word(std::string_view word) {
       "with",     "who",     "creator",  "creators",  "influencer", "influencers", "tiktok", "tiktokers",
       "youtube",  "channel", "channels", "people",    "accounts", "account", "make",     "videos",   "content"};
   return std::find(filler.begin(), filler.end(), word) != filler.end();
-}
-
-bool word_found(std::string_view field, std::string_view word) {
-  if (contains(field, word)) return true;
-  return word.size() > 3 && word.back() == 's' && contains(field, word.substr(0, word.size() - 1));
 }
 
 uint64_t Picker::next() {

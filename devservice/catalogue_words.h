@@ -18,8 +18,6 @@ const std::vector<std::string>& first_names();
 const std::vector<std::string>& last_names();
 // Words a search phrase may carry that say nothing about whom to find ("creators", "in", ...).
 bool is_filler_word(std::string_view word);
-// True when `field` holds `word`, also when the word is a plural of what the field holds.
-bool word_found(std::string_view field, std::string_view word);
 
 // A small, fully specified generator, so both catalogues are the same on every platform and run.
 class Picker {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "catalogue_words.h"
+#include "search_text.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -23,9 +24,9 @@ std::string title_case(const std::string& text) {
 }
 
 std::string country_code_for(const std::string& text) {
-  const std::string wanted = ascii_lower(trim(text));
+  const std::string wanted = fold_text(trim(text));
   for (const auto& country : catalogue_countries()) {
-    if (wanted == ascii_lower(country.code) || wanted == ascii_lower(country.name)) return country.code;
+    if (wanted == fold_text(country.code) || wanted == fold_text(country.name)) return country.code;
   }
   return "?" + wanted;  // matches no channel
 }
@@ -36,47 +37,57 @@ ChannelCatalogue::ChannelCatalogue() {
   Picker picker(0x59545542ULL);
   static const std::vector<std::string> styles = {"Kitchen", "Lab", "Daily", "Studio", "Journal", "Corner", "Club", "Academy"};
   channels_.reserve(SIZE);
+  fields_.reserve(SIZE);
   for (size_t i = 0; i < SIZE; ++i) {
     Channel channel;
-    const Country& country = picker.pick(catalogue_countries());
+    const auto& countries = catalogue_countries();
+    const auto& niches = catalogue_niches();
+    const Country* country = &picker.pick(countries);
     const std::string& first = picker.pick(first_names());
-    channel.niche = picker.pick(catalogue_niches());
+    channel.niche = picker.pick(niches);
+    if (i < countries.size() * niches.size()) {
+      // The first channels cover every country and niche pair, like the creators.
+      country = &countries[i % countries.size()];
+      channel.niche = niches[i / countries.size()];
+    }
     channel.channel_id = "UC";
     for (int k = 0; k < 22; ++k) channel.channel_id.push_back(ID_ALPHABET[picker.below(64)]);
     channel.title = first + "'s " + title_case(channel.niche) + " " + picker.pick(styles);
     std::string handle;
-    for (char c : ascii_lower(first + channel.niche)) {
+    for (char c : fold_text(first + channel.niche)) {
       if (std::isalnum(static_cast<unsigned char>(c))) handle.push_back(c);
     }
     channel.custom_url = "@" + handle + std::to_string(i % 89);
-    channel.country_code = country.code;
-    channel.country_name = country.name;
-    channel.description = "Weekly " + channel.niche + " videos from " + country.name + " with " + first +
+    channel.country_code = country->code;
+    channel.country_name = country->name;
+    channel.description = "Weekly " + channel.niche + " videos from " + country->name + " with " + first +
                           ". New uploads every week, plus live sessions and community picks.";
     const double exponent = 3.0 + 4.0 * static_cast<double>(picker.below(10000)) / 10000.0;
     channel.subscribers = static_cast<int64_t>(std::pow(10.0, exponent));
+    fields_.push_back(ChannelFields{SearchField(channel.niche), SearchField(channel.title + " " + channel.custom_url),
+                                    SearchField(channel.country_name + " " + channel.country_code)});
     channels_.push_back(std::move(channel));
   }
 }
 
 std::vector<const Channel*> ChannelCatalogue::search(const std::string& query, const std::string& country,
                                                      int limit) const {
-  std::vector<std::string> words;
-  for (auto& word : search_words(query)) {
-    if (!is_filler_word(word)) words.push_back(std::move(word));
-  }
+  const std::vector<std::string> words = query_words(query);
   const std::string wanted_country = trim(country).empty() ? std::string{} : country_code_for(country);
   std::vector<std::pair<int, const Channel*>> scored;
-  for (const auto& channel : channels_) {
+  for (size_t i = 0; i < channels_.size(); ++i) {
+    const Channel& channel = channels_[i];
+    const ChannelFields& fields = fields_[i];
     if (!wanted_country.empty() && channel.country_code != wanted_country) continue;
-    const std::string title = ascii_lower(channel.title);
     int score = 0;
     bool all = true;
     for (const auto& word : words) {
-      if (word_found(channel.niche, word)) {
+      if (fields.niche.matches(word)) {
         score += 3;
-      } else if (word_found(title, word) || word_found(ascii_lower(channel.custom_url), word)) {
+      } else if (fields.names.matches(word)) {
         score += 2;
+      } else if (fields.country.matches(word)) {
+        score += 1;
       } else {
         all = false;
         break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "http_reply.h"
+#include "search_text.h"
 
 namespace devservice {
 
@@ -19,6 +20,13 @@ struct Channel {
   int64_t subscribers = 0;
 };
 
+// What a topic is matched against, kept ready beside each channel.
+struct ChannelFields {
+  SearchField niche;
+  SearchField names;    // title and handle
+  SearchField country;  // name and code
+};
+
 class ChannelCatalogue {
  public:
   static constexpr size_t SIZE = 1500;
@@ -30,6 +38,7 @@ class ChannelCatalogue {
 
  private:
   std::vector<Channel> channels_;
+  std::vector<ChannelFields> fields_;  // one per channel, same order
 };
 
 // One entry of a discover answer's `results`.

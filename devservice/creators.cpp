@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "catalogue_words.h"
+#include "search_text.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -12,7 +13,7 @@ namespace {
 
 std::string handle_part(const std::string& text) {
   std::string out;
-  for (char c : ascii_lower(text)) {
+  for (char c : fold_text(text)) {
     if (std::isalnum(static_cast<unsigned char>(c))) out.push_back(c);
   }
   return out;
@@ -21,16 +22,14 @@ std::string handle_part(const std::string& text) {
 double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 
 // How well one creator fits the phrase's words; absent when some word fits nothing about them.
-std::optional<double> phrase_fit(const Creator& creator, const std::vector<std::string>& words) {
+std::optional<double> phrase_fit(const CreatorFields& fields, const std::vector<std::string>& words) {
   double bonus = 0;
-  const std::string name = ascii_lower(creator.display_name);
-  const std::string country = ascii_lower(creator.country_name);
   for (const auto& word : words) {
-    if (word_found(creator.niche, word)) {
+    if (fields.niche.matches(word)) {
       bonus += 14;
-    } else if (word == ascii_lower(creator.country_code) || word_found(country, word)) {
+    } else if (fields.country.matches(word)) {
       bonus += 6;
-    } else if (word_found(creator.username, word) || word_found(name, word)) {
+    } else if (fields.names.matches(word)) {
       bonus += 9;
     } else {
       return std::nullopt;
@@ -46,23 +45,33 @@ CreatorCatalogue::CreatorCatalogue() {
   const auto& countries = catalogue_countries();
   const auto& niches = catalogue_niches();
   creators_.reserve(SIZE);
+  fields_.reserve(SIZE);
   for (size_t i = 0; i < SIZE; ++i) {
     Creator creator;
     const std::string& first = picker.pick(first_names());
     const std::string& last = picker.pick(last_names());
-    const Country& country = picker.pick(countries);
+    const Country* country = &picker.pick(countries);
     creator.niche = picker.pick(niches);
+    if (i < countries.size() * niches.size()) {
+      // The first creators cover every country and niche pair, so that every search a placeholder
+      // suggests finds someone in every country.
+      country = &countries[i % countries.size()];
+      creator.niche = niches[i / countries.size()];
+    }
     creator.id = "tt_" + std::to_string(100000 + i);
     creator.display_name = first + " " + last;
     creator.username = handle_part(first) + "." + handle_part(creator.niche) + std::to_string(i % 97);
-    creator.country_code = country.code;
-    creator.country_name = country.name;
+    creator.country_code = country->code;
+    creator.country_name = country->name;
     // Follower counts spread evenly on a log scale from 1,000 to about 20 million.
     const double exponent = 3.0 + 4.3 * static_cast<double>(picker.below(10000)) / 10000.0;
     creator.followers = static_cast<int64_t>(std::pow(10.0, exponent));
     creator.likes = creator.followers * static_cast<int64_t>(3 + picker.below(40));
     creator.verified = creator.followers > 1000000 && picker.below(3) != 0;
     creator.base_fit = 40.0 + static_cast<double>(picker.below(350)) / 10.0;
+    fields_.push_back(CreatorFields{SearchField(creator.niche),
+                                    SearchField(creator.country_name + " " + creator.country_code),
+                                    SearchField(creator.username + " " + creator.display_name)});
     creators_.push_back(std::move(creator));
   }
 }
@@ -79,12 +88,10 @@ CreatorSearch CreatorCatalogue::search(const CreatorQuery& query) const {
       if (creator.username == wanted) found.push_back({&creator, one_decimal(std::min(99.0, creator.base_fit + 30))});
     }
   } else {
-    std::vector<std::string> words;
-    for (auto& word : search_words(phrase)) {
-      if (!is_filler_word(word)) words.push_back(std::move(word));
-    }
-    for (const auto& creator : creators_) {
-      if (auto bonus = phrase_fit(creator, words)) {
+    const std::vector<std::string> words = query_words(phrase);
+    for (size_t i = 0; i < creators_.size(); ++i) {
+      if (auto bonus = phrase_fit(fields_[i], words)) {
+        const Creator& creator = creators_[i];
         found.push_back({&creator, one_decimal(std::min(99.0, creator.base_fit + *bonus))});
       }
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "search_text.h"
+
 namespace devservice {
 
 struct Creator {
@@ -39,6 +41,13 @@ struct CreatorSearch {
   std::string warning;                 // the sentence for `empty_stage`
 };
 
+// What a phrase is matched against, kept ready beside each creator.
+struct CreatorFields {
+  SearchField niche;
+  SearchField country;  // name and code
+  SearchField names;    // username and display name
+};
+
 class CreatorCatalogue {
  public:
   static constexpr size_t SIZE = 5000;
@@ -50,6 +59,7 @@ class CreatorCatalogue {
 
  private:
   std::vector<Creator> creators_;
+  std::vector<CreatorFields> fields_;  // one per creator, same order
 };
 
 }  // namespace devservice

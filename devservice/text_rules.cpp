@@ -35,21 +35,6 @@ size_t utf8_length(std::string_view text) {
   return count;
 }
 
-std::vector<std::string> search_words(std::string_view phrase) {
-  std::vector<std::string> words;
-  std::string current;
-  for (unsigned char c : phrase) {
-    if (std::isalnum(c)) {
-      current.push_back(static_cast<char>(std::tolower(c)));
-    } else if (!current.empty()) {
-      words.push_back(std::move(current));
-      current.clear();
-    }
-  }
-  if (!current.empty()) words.push_back(std::move(current));
-  return words;
-}
-
 std::string link_platform(std::string_view link) {
   const std::string text = ascii_lower(trim(link));
   if (contains(text, "youtube.com/") || contains(text, "youtu.be/")) return "youtube";

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace devservice {
 
@@ -13,8 +12,6 @@ std::string ascii_upper(std::string_view text);
 bool contains(std::string_view text, std::string_view part);
 // Number of Unicode scalar values in UTF-8 text (stray continuation bytes are not counted).
 size_t utf8_length(std::string_view text);
-// Lower-case words of a search phrase: runs of ASCII letters and digits (other bytes separate words).
-std::vector<std::string> search_words(std::string_view phrase);
 
 // "tiktok", "youtube" or empty text, by the same substring rule the desktop front end applies.
 std::string link_platform(std::string_view link);

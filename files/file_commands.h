@@ -16,8 +16,11 @@ struct ApiState;
 inline constexpr std::uint64_t MAX_DOWNLOAD_BYTES = 524'288'000;
 inline constexpr std::uint64_t MAX_CHUNK_BYTES = 262'144;
 inline constexpr std::uint64_t MAX_REACTION_BYTES = 83'886'080;
+inline constexpr std::uint64_t MAX_TEXT_FILE_BYTES = 16'777'216;
 
 CommandResult save_download(ApiState& state, std::string_view path, std::string_view filename);
+// Writes `text` as it is (UTF-8) into Downloads under the cleaned `file_name` or the next free name.
+CommandResult save_text_file(ApiState& state, std::string_view file_name, std::string_view text);
 CommandResult studio_upload_begin(ApiState& state);
 CommandResult studio_upload_chunk(ApiState& state, std::string_view id, std::span<const std::uint8_t> chunk);
 CommandResult studio_merge(ApiState& state, std::string_view job_id, std::string_view layout,

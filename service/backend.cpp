@@ -43,6 +43,14 @@ std::optional<Prepared> prepare(std::string_view command, const Json& args) {
         return save_download(s, path, filename);
       };
     }
+  } else if (command == "save_text_file") {
+    auto file_name = in.text("fileName");
+    auto text = in.text("text");
+    if (in.ok()) {
+      p.work = [file_name = std::move(*file_name), text = std::move(*text)](ApiState& s) {
+        return save_text_file(s, file_name, text);
+      };
+    }
   } else if (command == "studio_upload_begin") {
     if (in.ok()) p.work = [](ApiState& s) { return studio_upload_begin(s); };
   } else if (command == "studio_upload_chunk") {

@@ -5,7 +5,8 @@
 //
 // which resolves to the command's JSON success value and rejects with a plain string: the command's
 // own sentence, or the program's description of arguments that do not fit. Commands:
-//   http_json, save_download, studio_upload_begin, studio_upload_chunk, studio_merge, logout
+//   http_json, save_download, save_text_file, studio_upload_begin, studio_upload_chunk, studio_merge,
+//   logout
 //   open_url     {url, with?}  opens an http, https, mailto or tel address with the system's default
 //                              handler, or with `with` (the desktop-file id of an installed application)
 //   reveal_item  {path}        shows a file (an absolute path) in its folder

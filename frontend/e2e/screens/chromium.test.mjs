@@ -8,7 +8,15 @@ import path from "node:path";
 import { after, before, beforeEach, describe, it } from "node:test";
 import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
-import { DemoUser, assertCompleteMp4, control, injectFault } from "./support.mjs";
+import {
+  DemoUser,
+  PastedLinks,
+  assertCompleteMp4,
+  control,
+  injectFault,
+  readCsv,
+  shownFigure,
+} from "./support.mjs";
 
 let service;
 let chromium;
@@ -157,5 +165,78 @@ describe("work screens in Chromium", () => {
     await screen.getByLabel("I accept the legal notice for this download.").check();
     await screen.getByRole("button", { name: "Download" }).click();
     await screen.locator(".banner.error", { hasText: "This video is private." }).waitFor({ timeout: 30_000 });
+  });
+});
+
+describe("working in bulk in Chromium", () => {
+  it("sorts the creator cards by followers and exports them as the CSV shows them", async () => {
+    const screen = await open("TikTok Finder");
+    await screen.getByLabel("Who are you looking for?").fill("cooking creators in Pakistan");
+    await screen.getByRole("button", { name: "Search TikTok" }).click();
+    await screen.getByRole("button", { name: "Search TikTok" }).waitFor({ timeout: 60_000 });
+    await screen.getByLabel("Sort by").selectOption({ label: "Most followers" });
+    const cards = screen.locator("article.card");
+    const figures = (await cards.locator("p.muted").allTextContents()).map(shownFigure);
+    assert.ok(figures.length > 1, "the search found several creators");
+    assert.deepEqual(figures, [...figures].sort((a, b) => b - a), "cards in follower order");
+
+    const download = page.waitForEvent("download");
+    await screen.getByRole("button", { name: "Export CSV" }).click();
+    const file = path.join(work, (await download).suggestedFilename());
+    await (await download).saveAs(file);
+    assert.match(path.basename(file), /^tiktok-creators-\d{8}-\d{6}\.csv$/);
+    const [header, ...rows] = await readCsv(file);
+    assert.deepEqual(header.slice(0, 2), ["Name", "Username"]);
+    assert.deepEqual(rows.map((row) => row[0]), await cards.locator("h3").allTextContents());
+    assert.deepEqual(
+      rows.map((row) => `@${row[1]}`),
+      await cards.locator(".meta .pill").filter({ hasText: /^@/ }).allTextContents(),
+    );
+    assert.ok(rows.every((row) => Number(row[4]) > 0 && row[8].startsWith("https://www.tiktok.com/@")));
+    await screen.locator(".banner.ok", { hasText: `Saved ${path.basename(file)}` }).waitFor();
+  });
+
+  it("finds channels for the placeholder's own example", async () => {
+    const screen = await open("YouTube Finder");
+    await screen.getByLabel("Topic or channel").fill("home cooks");
+    await screen.getByRole("button", { name: "Search YouTube" }).click();
+    await screen.locator("article.card").first().waitFor({ timeout: 30_000 });
+    assert.equal(await screen.locator("article.card").count(), 12);
+    assert.equal(await screen.locator(".banner").count(), 0);
+  });
+
+  it("turns three pasted TikTok links into three MP4 files and refuses the one that is not", async () => {
+    const screen = await open("TikTok Downloader");
+    const downloads = [];
+    page.on("download", (download) => downloads.push(download));
+    await screen.getByLabel("File").selectOption({ label: "Original video" });
+    const field = screen.getByLabel("TikTok link");
+    await field.fill("");
+    await field.evaluate((input, text) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", text);
+      input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    }, PastedLinks);
+    await screen.getByRole("button", { name: "Download" }).click();
+    await screen
+      .locator(".banner.error", { hasText: "Paste a full TikTok link, including https://www.tiktok.com/. 1 link was not queued." })
+      .waitFor();
+    assert.equal(await field.inputValue(), "https://example.com/not-a-tiktok");
+
+    const rows = screen.getByLabel("Download queue").locator("li");
+    await page.waitForFunction(
+      () => document.querySelectorAll(".screen:not([hidden]) .queue-row.saved").length === 3,
+      null,
+      { timeout: 120_000 },
+    );
+    assert.equal(await rows.count(), 3);
+    const names = [];
+    for (const download of downloads) {
+      const file = path.join(work, download.suggestedFilename());
+      await download.saveAs(file);
+      await assertCompleteMp4(file);
+      names.push(path.basename(file));
+    }
+    assert.deepEqual(names, ["tiktok-8801.mp4", "tiktok-8802.mp4", "tiktok-8803.mp4"]);
   });
 });

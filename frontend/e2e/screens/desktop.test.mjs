@@ -2,11 +2,20 @@
 // Downloads folder of a temporary home as a whole MP4 under the name the job suggests, and the ok
 // banner names the full path. The program's service origin is fixed at build time to port 8787.
 import assert from "node:assert/strict";
-import { readdir } from "node:fs/promises";
+import { mkdir, readdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { startDesktop, startDevservice } from "../../../tests/desktop/desktop.mjs";
-import { assertCompleteMp4, control, shownButton, shownField, signInDesktop } from "./support.mjs";
+import {
+  PastedLinks,
+  assertCompleteMp4,
+  control,
+  readCsv,
+  shownButton,
+  shownFigure,
+  shownField,
+  signInDesktop,
+} from "./support.mjs";
 
 let service;
 let app;
@@ -75,5 +84,104 @@ describe("downloads in the desktop program", () => {
     assert.equal(requests.length, 1);
     assert.equal(requests[0].headers["x-accepted-terms"], "true");
     assert.deepEqual(requests[0].json, { url: "https://youtu.be/desk-e2e", option: "original", quality: "1080" });
+  });
+});
+
+/** Where the screenshots of this run go, when QUARN_SHOTS_DIR names a folder. */
+async function shoot(name) {
+  const folder = process.env.QUARN_SHOTS_DIR;
+  if (!folder) return;
+  await mkdir(folder, { recursive: true });
+  await app.screenshot(path.join(folder, name));
+}
+
+describe("working in bulk in the desktop program", () => {
+  it("exports the creator cards in follower order into Downloads as a CSV file", async () => {
+    await openScreen("TikTok Finder");
+    await app.type(await field("Who are you looking for?"), "cooking creators in Pakistan");
+    await app.click(await button("Search TikTok"));
+    await app.waitFor(
+      `return [...document.querySelectorAll(".screen:not([hidden]) button")].some((b) => b.textContent === "Search TikTok")
+         && document.querySelectorAll(".screen:not([hidden]) article.card").length > 1`,
+      { timeout: 90_000, what: "the finished search" },
+    );
+    await app.execute(
+      `const select = arguments[0];
+       select.value = "followers";
+       select.dispatchEvent(new Event("change", { bubbles: true }));`,
+      await field("Sort by"),
+    );
+    const cards = await app.execute(
+      `return [...document.querySelectorAll(".screen:not([hidden]) article.card")].map((card) => ({
+         name: card.querySelector("h3").textContent,
+         figures: card.querySelector("p.muted").textContent,
+       }));`,
+    );
+    const figures = cards.map((card) => shownFigure(card.figures));
+    assert.deepEqual(figures, [...figures].sort((a, b) => b - a), "cards in follower order");
+    await shoot("finder-sorted.png");
+
+    await app.click(await button("Export CSV"));
+    const banner = await app.waitFor(
+      `const banner = document.querySelector(".screen:not([hidden]) .result-tools .banner");
+       return banner && banner.textContent;`,
+      { timeout: 30_000, what: "the export's outcome" },
+    );
+    const saved = (await readdir(app.home.downloads)).find((name) => /^tiktok-creators-\d{8}-\d{6}\.csv$/.test(name));
+    assert.ok(saved, "the CSV file is in Downloads");
+    assert.ok(banner.startsWith(`Saved ${path.join(app.home.downloads, saved)}`), banner);
+    const [header, ...rows] = await readCsv(path.join(app.home.downloads, saved));
+    assert.equal(header[0], "Name");
+    assert.deepEqual(rows.map((row) => row[0]), cards.map((card) => card.name));
+    await shoot("finder-exported.png");
+  });
+
+  it("finds channels for the placeholder's own example", async () => {
+    await openScreen("YouTube Finder");
+    await app.type(await field("Topic or channel"), "home cooks");
+    await app.click(await button("Search YouTube"));
+    const count = await app.waitFor(
+      `return document.querySelectorAll(".screen:not([hidden]) article.card").length;`,
+      { timeout: 90_000, what: "channel cards" },
+    );
+    assert.ok(count > 0);
+  });
+
+  it("queues three TikTok links typed at once into three MP4 files and refuses the one that is not", async () => {
+    await openScreen("TikTok Downloader");
+    const before = new Set(await readdir(app.home.downloads));
+    const link = await field("TikTok link");
+    // The field still holds the link of the single download above; the paste replaces it.
+    await app.execute(
+      `const input = arguments[0];
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+       input.dispatchEvent(new Event("input", { bubbles: true }));`,
+      link,
+    );
+    await app.execute(
+      `const input = arguments[0];
+       const data = new DataTransfer();
+       data.setData("text/plain", arguments[1]);
+       input.focus();
+       input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
+      link,
+      PastedLinks,
+    );
+    await app.click(await button("Download"));
+    await app.waitFor(`return document.querySelectorAll(".screen:not([hidden]) .queue-row").length === 3`, {
+      what: "three queue rows",
+    });
+    await shoot("downloader-queue-running.png");
+    const error = await app.execute(`return document.querySelector(".screen:not([hidden]) .banner.error")?.textContent`);
+    assert.equal(error, "Paste a full TikTok link, including https://www.tiktok.com/. 1 link was not queued.");
+    await app.waitFor(`return document.querySelectorAll(".screen:not([hidden]) .queue-row.saved").length === 3`, {
+      timeout: 300_000,
+      interval: 500,
+      what: "three saved rows",
+    });
+    await shoot("downloader-queue-saved.png");
+    const added = (await readdir(app.home.downloads)).filter((name) => !before.has(name)).sort();
+    assert.deepEqual(added, ["tiktok-8801.mp4", "tiktok-8802.mp4", "tiktok-8803.mp4"]);
+    for (const name of added) await assertCompleteMp4(path.join(app.home.downloads, name));
   });
 });

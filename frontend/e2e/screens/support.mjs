@@ -2,6 +2,7 @@
 // checks made on saved videos.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
+import Papa from "papaparse";
 
 export const DemoUser = { identifier: "demo", password: "demo-password" };
 
@@ -67,3 +68,27 @@ export async function signInDesktop(app) {
   await app.click(await shownButton(app, "Enter the desk"));
   await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
 }
+
+/** The rows of an exported CSV file, after checking that it starts with the UTF-8 byte-order mark. */
+export async function readCsv(file) {
+  const bytes = await readFile(file);
+  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], `${file} starts with the byte-order mark`);
+  const parsed = Papa.parse(bytes.subarray(3).toString("utf8"), { skipEmptyLines: true });
+  assert.deepEqual(parsed.errors, [], `${file} is well-formed CSV`);
+  return parsed.data;
+}
+
+/** A follower figure as a card shows it ("9.8K followers") back as a number, for order checks. */
+export function shownFigure(text) {
+  const match = /([\d.]+)([KMB]?) followers/.exec(text);
+  if (!match) return -1;
+  return Number(match[1]) * { "": 1, K: 1e3, M: 1e6, B: 1e9 }[match[2]];
+}
+
+/** Three TikTok links and one that is not, one per line, as a user would paste them. */
+export const PastedLinks = [
+  "https://www.tiktok.com/@demo/video/8801",
+  "https://example.com/not-a-tiktok",
+  "https://www.tiktok.com/@demo/video/8802",
+  "https://www.tiktok.com/@demo/video/8803",
+].join("\n");

@@ -146,13 +146,31 @@ export async function saveServiceFile(path: string, filename: string): Promise<s
     }
     throw new Error(message);
   }
-  const url = URL.createObjectURL(await response.blob());
+  offerDownload(await response.blob(), filename);
+  return filename;
+}
+
+/** Browser path: hands the bytes to the browser's own download under `filename`. */
+function offerDownload(blob: Blob, filename: string): void {
+  const url = URL.createObjectURL(blob);
   const link = document.createElement("a");
   link.href = url;
   link.download = filename;
   link.click();
   URL.revokeObjectURL(url);
-  return filename;
+}
+
+/**
+ * Writes `text` as UTF-8 into Downloads under `fileName` (the shell may adjust the name to avoid a
+ * clash). Resolves to the saved file's full path (shell) or its download name (browser).
+ */
+export async function saveTextFile(fileName: string, text: string, type = "text/plain"): Promise<string> {
+  if (isDesktopShell()) {
+    const result = asBody(await invokeCommand("save_text_file", { fileName, text }));
+    return String(result.path);
+  }
+  offerDownload(new Blob([text], { type: `${type};charset=utf-8` }), fileName);
+  return fileName;
 }
 
 async function uploadReaction(uploadId: string, bytes: Uint8Array, onProgress?: (percent: number) => void) {

@@ -1,10 +1,10 @@
 const two = (n: number) => String(n).padStart(2, "0");
 
-/** "prefix-YYYYMMDD-HHMMSS.mp4" in local time. */
-export function timestampedName(prefix: string, now: Date = new Date()): string {
+/** "prefix-YYYYMMDD-HHMMSS.mp4" (or another extension) in local time. */
+export function timestampedName(prefix: string, now: Date = new Date(), extension = "mp4"): string {
   const date = `${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}`;
   const time = `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
-  return `${prefix}-${date}-${time}.mp4`;
+  return `${prefix}-${date}-${time}.${extension}`;
 }
 
 /**

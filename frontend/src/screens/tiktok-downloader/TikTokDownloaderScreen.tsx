@@ -2,12 +2,15 @@ import { useState } from "react";
 import { VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { DownloadButtonRow, DownloadProgress, DownloadResults } from "../work-run/DownloadParts";
+import { DownloadQueue } from "../work-run/DownloadQueue";
 import { onEnter } from "../work-run/enterKey";
 import { linkDropHandlers } from "../work-run/linkDrop";
+import { pasteLinksAsOneLine } from "../work-run/linkList";
+import { useDownloadQueue } from "../work-run/useDownloadQueue";
 import { useDownloadView } from "../work-run/useDownloadView";
 import { useWorkRun } from "../work-run/useWorkRun";
 import { TikTokWebsite } from "../work-run/sites";
-import { NotATikTokLink, runTikTokDownload, tiktokRequest, type TikTokSpeed } from "./downloadRun";
+import { NotATikTokLink, runTikTokDownload, tiktokRequest, type TikTokRequest, type TikTokSpeed } from "./downloadRun";
 
 const Idle = {
   title: "Downloads go to your Downloads folder",
@@ -22,16 +25,35 @@ export function TikTokDownloaderScreen({ session }: { session: AppSession }) {
   const [link, setLink] = useState("");
   const [speed, setSpeed] = useState<TikTokSpeed>(1);
   const { stage, percent, error, savedPath, view } = useDownloadView();
-  const { busy, elapsed, start } = useWorkRun(session.noteBalance);
+  const workRun = useWorkRun(session.noteBalance);
+  const { busy, elapsed, start } = workRun;
+  const queue = useDownloadQueue<TikTokRequest>(
+    (request, rowView) => runTikTokDownload(request, rowView, session.noteBalance),
+    workRun,
+    view,
+  );
   const verified = session.user.accountVerified === true;
 
   function download() {
+    queue.submit({
+      text: link,
+      setText: setLink,
+      check: (each) => {
+        const request = tiktokRequest(each, speed);
+        return request ? { ok: true, request } : { ok: false, message: NotATikTokLink };
+      },
+      single: downloadOne,
+      detail: speed === 1 ? "Original video" : "Modified video, 1.2×",
+    });
+  }
+
+  async function downloadOne() {
     const request = tiktokRequest(link, speed);
     if (!request) {
       view.setError(NotATikTokLink);
       return;
     }
-    void start(
+    await start(
       () => {
         view.setError("");
         view.setSavedPath("");
@@ -53,6 +75,7 @@ export function TikTokDownloaderScreen({ session }: { session: AppSession }) {
             placeholder={`${TikTokWebsite}/@name/video/…`}
             onChange={(event) => setLink(event.target.value)}
             onKeyDown={onEnter(download)}
+            onPaste={pasteLinksAsOneLine(link, setLink)}
           />
         </label>
         <label>
@@ -62,10 +85,17 @@ export function TikTokDownloaderScreen({ session }: { session: AppSession }) {
             <option value="1.2">Modified video, 1.2×</option>
           </select>
         </label>
-        <DownloadButtonRow busy={busy} verified={verified} cost={session.credits?.costPerVideo} onStart={download} />
+        <DownloadButtonRow
+          busy={busy}
+          verified={verified}
+          cost={session.credits?.costPerVideo}
+          onStart={download}
+          onQueue={download}
+        />
         {busy && <DownloadProgress stage={stage} elapsed={elapsed} percent={percent} />}
       </div>
       <DownloadResults busy={busy} error={error} savedPath={savedPath} idle={Idle} working={Working} />
+      <DownloadQueue rows={queue.rows} onRemove={queue.remove} onClearFinished={queue.clearFinished} />
     </section>
   );
 }

@@ -1,5 +1,7 @@
 import { trimmedText } from "../../wording";
+import { CardActions } from "../work-run/CardActions";
 import { creatorFigures, creatorNiche, creatorTitle } from "./creatorCard";
+import { creatorProfileUrl } from "./creatorExport";
 import { creatorCountry, type CreatorRow } from "./liveRows";
 
 export function CreatorCard({ row }: { row: CreatorRow }) {
@@ -16,6 +18,7 @@ export function CreatorCard({ row }: { row: CreatorRow }) {
       </div>
       <p className="muted">{creatorFigures(row)}</p>
       {niche && <p>{niche}</p>}
+      <CardActions handle={username && `@${username}`} url={creatorProfileUrl(row)} openLabel="Open profile" />
     </article>
   );
 }

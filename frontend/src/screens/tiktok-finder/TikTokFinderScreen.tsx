@@ -2,8 +2,10 @@ import { useMemo, useRef, useState } from "react";
 import { Banner, EmptyPanel, ProgressLine, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
+import { ResultTools, useResultOrder } from "../work-run/ResultTools";
 import { useWorkRun } from "../work-run/useWorkRun";
 import { CreatorCard } from "./CreatorCard";
+import { CreatorSortChoices, creatorTable, creatorTexts } from "./creatorExport";
 import { itemKeyOf, type CreatorRow } from "./liveRows";
 import { checkSearch, LookingThroughCreators } from "./searchInput";
 import { runCreatorSearch, type FinderView } from "./searchRun";
@@ -19,6 +21,8 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const [stage, setStage] = useState("");
   const [error, setError] = useState("");
   const [searched, setSearched] = useState(false);
+  // Sorting and filtering only change what is shown; the search keeps merging into `rows`.
+  const order = useResultOrder(rows, CreatorSortChoices, creatorTexts);
   const { busy, elapsed, start } = useWorkRun(session.noteBalance);
   const verified = session.user.accountVerified === true;
   const cost = session.credits?.costResearch;
@@ -115,8 +119,17 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           />
         )}
         {rows.length > 0 && (
+          <ResultTools
+            choices={CreatorSortChoices}
+            order={order}
+            totalCount={rows.length}
+            exportPrefix="tiktok-creators"
+            table={creatorTable}
+          />
+        )}
+        {order.shown.length > 0 && (
           <div className="grid cards">
-            {rows.map((row, index) => (
+            {order.shown.map((row, index) => (
               <CreatorCard key={`${index}:${itemKeyOf(row)}`} row={row} />
             ))}
           </div>

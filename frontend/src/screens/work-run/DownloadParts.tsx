@@ -8,15 +8,22 @@ interface DownloadButtonProps {
   verified: boolean;
   cost: number | undefined;
   onStart(): void;
+  /** While a download runs, the field's links can still join the queue. */
+  onQueue?(): void;
 }
 
 /** "Download" with the price beside it. */
-export function DownloadButtonRow({ busy, verified, cost, onStart }: DownloadButtonProps) {
+export function DownloadButtonRow({ busy, verified, cost, onStart, onQueue }: DownloadButtonProps) {
   return (
     <div className="row">
       <button type="button" className="primary" disabled={busy || !verified} onClick={onStart}>
         {busy ? "Working…" : "Download"}
       </button>
+      {busy && onQueue && (
+        <button type="button" className="ghost" disabled={!verified} onClick={onQueue}>
+          Add to queue
+        </button>
+      )}
       {cost !== undefined && <span className="pill">{cost} credits</span>}
     </div>
   );

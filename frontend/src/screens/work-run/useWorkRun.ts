@@ -9,8 +9,9 @@ export interface WorkRun {
    * Runs `work` unless this screen already has a run going. `begin` clears
    * the screen's banners first. Whatever the outcome, the balance is then
    * re-read from the service and the screen is free for the next run.
+   * Resolves to false when the guard refused the run, else to true once it has ended.
    */
-  start(begin: () => void, work: () => Promise<void>): Promise<void>;
+  start(begin: () => void, work: () => Promise<void>): Promise<boolean>;
 }
 
 /** The busy flag, the elapsed counter and the one-run-at-a-time guard of a work screen. */
@@ -19,7 +20,7 @@ export function useWorkRun(noteBalance: NoteBalance): WorkRun {
   const [busy, setBusy] = useState(false);
   const elapsed = useElapsedSeconds(busy);
   const start = async (begin: () => void, work: () => Promise<void>) => {
-    if (!guard.claim()) return;
+    if (!guard.claim()) return false;
     setBusy(true);
     begin();
     try {
@@ -29,6 +30,7 @@ export function useWorkRun(noteBalance: NoteBalance): WorkRun {
       setBusy(false);
       guard.release();
     }
+    return true;
   };
   return { busy, elapsed, start };
 }

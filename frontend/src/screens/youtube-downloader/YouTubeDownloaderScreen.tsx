@@ -2,12 +2,22 @@ import { useState } from "react";
 import { VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { DownloadButtonRow, DownloadProgress, DownloadResults } from "../work-run/DownloadParts";
+import { DownloadQueue } from "../work-run/DownloadQueue";
 import { onEnter } from "../work-run/enterKey";
 import { linkDropHandlers } from "../work-run/linkDrop";
+import { pasteLinksAsOneLine } from "../work-run/linkList";
+import { useDownloadQueue } from "../work-run/useDownloadQueue";
 import { useDownloadView } from "../work-run/useDownloadView";
 import { YouTubeWebsite } from "../work-run/sites";
 import { useWorkRun } from "../work-run/useWorkRun";
-import { checkArchive, QualityChoices, runYouTubeDownload, type Quality, type Version } from "./archiveRun";
+import {
+  checkArchive,
+  QualityChoices,
+  runYouTubeDownload,
+  type ArchiveRequest,
+  type Quality,
+  type Version,
+} from "./archiveRun";
 
 const Idle = {
   title: "YouTube files save locally",
@@ -24,16 +34,32 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
   const [quality, setQuality] = useState<Quality>("1080");
   const [accepted, setAccepted] = useState(false);
   const { stage, percent, error, savedPath, view } = useDownloadView();
-  const { busy, elapsed, start } = useWorkRun(session.noteBalance);
+  const workRun = useWorkRun(session.noteBalance);
+  const { busy, elapsed, start } = workRun;
+  const queue = useDownloadQueue<ArchiveRequest>(
+    (request, rowView) => runYouTubeDownload(request, rowView, session.noteBalance),
+    workRun,
+    view,
+  );
   const verified = session.user.accountVerified === true;
 
   function download() {
+    queue.submit({
+      text: link,
+      setText: setLink,
+      check: (each) => checkArchive(each, version, quality, accepted),
+      single: downloadOne,
+      detail: `${version === "modified" ? "Modified" : "Original"} · ${quality}p`,
+    });
+  }
+
+  async function downloadOne() {
     const checked = checkArchive(link, version, quality, accepted);
     if (!checked.ok) {
       view.setError(checked.message);
       return;
     }
-    void start(
+    await start(
       () => {
         view.setError("");
         view.setSavedPath("");
@@ -55,6 +81,7 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
             placeholder={`${YouTubeWebsite}/watch?v=…`}
             onChange={(event) => setLink(event.target.value)}
             onKeyDown={onEnter(download)}
+            onPaste={pasteLinksAsOneLine(link, setLink)}
           />
         </label>
         <div className="row">
@@ -87,10 +114,17 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
           />
           I accept the legal notice for this download.
         </label>
-        <DownloadButtonRow busy={busy} verified={verified} cost={session.credits?.costPerVideo} onStart={download} />
+        <DownloadButtonRow
+          busy={busy}
+          verified={verified}
+          cost={session.credits?.costPerVideo}
+          onStart={download}
+          onQueue={download}
+        />
         {busy && <DownloadProgress stage={stage} elapsed={elapsed} percent={percent} />}
       </div>
       <DownloadResults busy={busy} error={error} savedPath={savedPath} idle={Idle} working={Working} />
+      <DownloadQueue rows={queue.rows} onRemove={queue.remove} onClearFinished={queue.clearFinished} />
     </section>
   );
 }

@@ -1,3 +1,4 @@
+import { CardActions } from "../work-run/CardActions";
 import { shortDetail, type ChannelCard } from "./channelCards";
 
 export function ChannelCardView({ card }: { card: ChannelCard }) {
@@ -10,12 +11,7 @@ export function ChannelCardView({ card }: { card: ChannelCard }) {
         {card.country && <span className="pill">{card.country}</span>}
       </div>
       {card.detail && <p className="muted">{shortDetail(card.detail)}</p>}
-      {card.url && (
-        // The shell hands new-window links to the system browser; the page never navigates away.
-        <a href={card.url} target="_blank" rel="noreferrer">
-          Open channel
-        </a>
-      )}
+      <CardActions handle={card.handle} url={card.url} openLabel="Open channel" />
     </article>
   );
 }

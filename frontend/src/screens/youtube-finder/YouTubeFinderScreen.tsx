@@ -2,9 +2,11 @@ import { useMemo, useRef, useState } from "react";
 import { Banner, EmptyPanel, ProgressLine, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
+import { ResultTools, useResultOrder } from "../work-run/ResultTools";
 import { useWorkRun } from "../work-run/useWorkRun";
 import { ChannelCardView } from "./ChannelCardView";
 import type { ChannelCard } from "./channelCards";
+import { ChannelSortChoices, channelTable, channelTexts } from "./channelExport";
 import { discoverBody, EmptyQuery, runChannelSearch, type ChannelView } from "./channelSearch";
 
 export function YouTubeFinderScreen({ session }: { session: AppSession }) {
@@ -14,6 +16,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
   const shownCards = useRef(cards);
   const [error, setError] = useState("");
   const [notice, setNotice] = useState("");
+  const order = useResultOrder(cards, ChannelSortChoices, channelTexts);
   const { busy, elapsed, start } = useWorkRun(session.noteBalance);
   const verified = session.user.accountVerified === true;
   const cost = session.credits?.costYoutubeResearch;
@@ -89,8 +92,17 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
           />
         )}
         {cards.length > 0 && (
+          <ResultTools
+            choices={ChannelSortChoices}
+            order={order}
+            totalCount={cards.length}
+            exportPrefix="youtube-channels"
+            table={channelTable}
+          />
+        )}
+        {order.shown.length > 0 && (
           <div className="grid cards">
-            {cards.map((card, index) => (
+            {order.shown.map((card, index) => (
               <ChannelCardView key={`${index}:${card.id}`} card={card} />
             ))}
           </div>

@@ -25,6 +25,7 @@ describe("channelCards", () => {
       country: "PK",
       detail: "Weekly recipes",
       url: "https://www.youtube.com/@homecooks",
+      subscriberCount: 15300,
     });
   });
 

@@ -9,6 +9,8 @@ export interface ChannelCard {
   country: string;
   detail: string;
   url: string;
+  /** The figure behind `subscribers`, for sorting and export; none when there is no figure. */
+  subscriberCount?: number;
 }
 
 /** The service asks for 12 channels but may send more; this many are shown. */
@@ -30,13 +32,25 @@ function textOf(entry: Entry, ...keys: string[]): string {
   return "";
 }
 
-function subscriberFigure(entry: Entry): string {
+/** The first subscriber field that is present, as sent. */
+function subscriberValue(entry: Entry): unknown {
   const keys = ["subscriber_count", "subscribers", "subscriberCount", "stats"];
-  const value = keys.map((key) => entry[key]).find((v) => v !== undefined && v !== null);
+  return keys.map((key) => entry[key]).find((v) => v !== undefined && v !== null);
+}
+
+function subscriberFigure(entry: Entry): string {
+  const value = subscriberValue(entry);
   // Only numbers and numeric text are figures; blank text or an object must not read as 0.
   if (typeof value === "number") return compactCount(value);
   if (typeof value === "string" && value.trim() !== "") return compactCount(value.trim());
   return compactCount(undefined);
+}
+
+/** The whole subscriber figure, for sorting and export; none when the card shows the dash. */
+function subscriberCount(entry: Entry): number | undefined {
+  const value = subscriberValue(entry);
+  const number = typeof value === "string" && value.trim() !== "" ? Number(value) : value;
+  return typeof number === "number" && Number.isFinite(number) ? number : undefined;
 }
 
 function isWebAddress(text: string): boolean {
@@ -64,6 +78,7 @@ function channelCard(value: unknown, position: number): ChannelCard {
     title,
     handle: textOf(entry, "custom_url", "handle", "channel_id"),
     subscribers: subscriberFigure(entry),
+    subscriberCount: subscriberCount(entry),
     country: countryText(entry.country) || textOf(entry, "country_code", "region"),
     detail: textOf(entry, "description", "about", "niche"),
     url: channelUrl(entry),

@@ -1,0 +1,146 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { requestJson, saveServiceFile } from "../../bridge/backend";
+import { fakeSession } from "../work-run/fakeSession";
+import { TikTokDownloaderScreen } from "./TikTokDownloaderScreen";
+
+vi.mock("../../bridge/backend", async (original) => ({
+  ...(await original<typeof import("../../bridge/backend")>()),
+  requestJson: vi.fn(),
+  saveServiceFile: vi.fn(),
+}));
+
+const linkField = () => screen.getByLabelText<HTMLInputElement>("TikTok link");
+const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+const link = (id: string) => `https://www.tiktok.com/@maya/video/${id}`;
+const queueRows = () => within(screen.getByLabelText("Download queue")).getAllByRole("listitem");
+
+/** Every start answers with a job that is ready at once; each save waits until `finish` is called. */
+function serveReadyJobs() {
+  const started: unknown[] = [];
+  vi.mocked(requestJson).mockImplementation(async (_method, _path, options) => {
+    const body = options?.body as { url: string };
+    started.push(body);
+    const id = body.url.split("/").pop();
+    return { status: 200, body: { ok: true, job: { id, status: "ready", downloadPath: `/file/${id}`, filename: `${id}.mp4` } } };
+  });
+  const saves: { name: string; finish(): void }[] = [];
+  vi.mocked(saveServiceFile).mockImplementation(
+    (_path, name) => new Promise((resolve) => saves.push({ name, finish: () => resolve(`/dl/${name}`) })),
+  );
+  return { started, saves };
+}
+
+function pasteLinks(text: string) {
+  fireEvent.paste(linkField(), { clipboardData: { getData: () => text } });
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.resetAllMocks();
+});
+afterEach(() => vi.useRealTimers());
+
+describe("TikTok download queue", () => {
+  it("runs pasted links one after another and refuses the one that is no TikTok link", async () => {
+    const { started, saves } = serveReadyJobs();
+    const session = fakeSession(true);
+    render(<TikTokDownloaderScreen session={session} />);
+    pasteLinks(`${link("a")}\r\nhttps://youtu.be/nope\n${link("b")}\n\n${link("c")}\n`);
+    expect(linkField().value).toBe(`${link("a")} https://youtu.be/nope ${link("b")} ${link("c")}`);
+    fireEvent.click(screen.getByRole("button", { name: "Download" }));
+
+    expect(
+      screen.getByText("Paste a full TikTok link, including https://www.tiktok.com/. 1 link was not queued."),
+    ).toHaveClass("banner", "error");
+    expect(linkField().value).toBe("https://youtu.be/nope");
+    expect(queueRows().map((row) => row.textContent)).toEqual([
+      expect.stringContaining(link("a")),
+      expect.stringContaining(`${link("b")}Original videoWaiting`),
+      expect.stringContaining(`${link("c")}Original videoWaiting`),
+    ]);
+
+    for (const id of ["a", "b", "c"]) {
+      await advance(0);
+      expect(saves.at(-1)?.name).toBe(`${id}.mp4`);
+      expect(within(queueRows()[["a", "b", "c"].indexOf(id)]).getByRole("status")).toHaveTextContent("Saving the file.");
+      // The screen's own progress line follows the running row.
+      expect(screen.getByRole("button", { name: "Working…" })).toBeDisabled();
+      await act(async () => saves.at(-1)?.finish());
+    }
+    expect(started).toEqual(["a", "b", "c"].map((id) => ({ url: link(id), speed: 1 })));
+    expect(queueRows().map((row) => row.textContent)).toEqual(
+      ["a", "b", "c"].map((id) => expect.stringContaining(`Saved /dl/${id}.mp4`)),
+    );
+    // Each row was one whole run: the balance re-read after each, the refusal banner left alone.
+    expect(vi.mocked(session.noteBalance).mock.calls.filter((call) => call.length === 0)).toHaveLength(3);
+    expect(screen.getByText(/1 link was not queued\./)).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Download" })).toBeEnabled();
+
+    fireEvent.click(screen.getByRole("button", { name: "Clear finished" }));
+    expect(screen.queryByLabelText("Download queue")).toBeNull();
+  });
+
+  it("keeps a link already in the field apart from the pasted ones", () => {
+    render(<TikTokDownloaderScreen session={fakeSession(true)} />);
+    fireEvent.change(linkField(), { target: { value: link("a") } });
+    pasteLinks(`${link("b")}\n${link("c")}`);
+    expect(linkField().value).toBe(`${link("a")} ${link("b")} ${link("c")}`);
+    // A single line pastes as the field pastes it.
+    pasteLinks(link("d"));
+    expect(linkField().value).toBe(`${link("a")} ${link("b")} ${link("c")}`);
+  });
+
+  it("takes more links while a row runs and lets waiting rows be removed", async () => {
+    const { started, saves } = serveReadyJobs();
+    render(<TikTokDownloaderScreen session={fakeSession(true)} />);
+    fireEvent.change(linkField(), { target: { value: `${link("a")} ${link("b")}` } });
+    fireEvent.keyDown(linkField(), { key: "Enter" });
+    await advance(0);
+
+    // One more link while "a" runs, with the modified copy chosen: it joins the queue with that choice.
+    fireEvent.change(screen.getByLabelText("File"), { target: { value: "1.2" } });
+    fireEvent.change(linkField(), { target: { value: link("c") } });
+    fireEvent.keyDown(linkField(), { key: "Enter" });
+    expect(within(queueRows()[2]).getByText("Modified video, 1.2×")).toBeInTheDocument();
+    expect(within(queueRows()[0]).queryByRole("button", { name: "Remove" })).toBeNull();
+    fireEvent.click(within(queueRows()[1]).getByRole("button", { name: "Remove" }));
+    expect(queueRows()).toHaveLength(2);
+
+    await act(async () => saves[0].finish());
+    await advance(0);
+    await act(async () => saves[1].finish());
+    expect(started).toEqual([
+      { url: link("a"), speed: 1 },
+      { url: link("c"), speed: 1.2 },
+    ]);
+  });
+
+  it("runs a single link as before, without a queue", async () => {
+    const { saves } = serveReadyJobs();
+    render(<TikTokDownloaderScreen session={fakeSession(true)} />);
+    fireEvent.change(linkField(), { target: { value: link("a") } });
+    fireEvent.click(screen.getByRole("button", { name: "Download" }));
+    await advance(0);
+    await act(async () => saves[0].finish());
+    expect(screen.getByText("Saved /dl/a.mp4")).toHaveClass("banner", "ok");
+    expect(screen.queryByLabelText("Download queue")).toBeNull();
+    expect(linkField().value).toBe(link("a"));
+  });
+
+  it("shows a failed row's sentence and goes on with the next", async () => {
+    vi.mocked(requestJson).mockImplementation(async (_method, _path, options) => {
+      const url = (options?.body as { url: string }).url;
+      return url.endsWith("bad")
+        ? { status: 402, body: { ok: false, error: "Not enough credits for a download." } }
+        : { status: 200, body: { ok: true, job: { id: "g", status: "ready", downloadPath: "/file/g" } } };
+    });
+    vi.mocked(saveServiceFile).mockResolvedValue("/dl/tiktok.mp4");
+    render(<TikTokDownloaderScreen session={fakeSession(true)} />);
+    fireEvent.change(linkField(), { target: { value: `${link("bad")} ${link("good")}` } });
+    fireEvent.click(screen.getByRole("button", { name: "Download" }));
+    for (let step = 0; step < 5; step += 1) await advance(10);
+    expect(queueRows()[0]).toHaveTextContent("Not enough credits for a download.");
+    expect(queueRows()[1]).toHaveTextContent("Saved /dl/tiktok.mp4");
+    expect(screen.queryByText("Not enough credits for a download.", { selector: ".banner" })).toBeNull();
+  });
+});

@@ -1,0 +1,126 @@
+import { useRef, useState } from "react";
+import type { DownloadView } from "./downloadView";
+import {
+  refusalText,
+  sortLinks,
+  updateRow,
+  withoutFinished,
+  withoutWaiting,
+  type LinkCheck,
+  type QueueRow,
+} from "./downloadQueue";
+import { splitLinks } from "./linkList";
+import type { WorkRun } from "./useWorkRun";
+
+const WaitingInTheQueue = "Waiting in the queue.";
+
+export interface LinkField<R> {
+  text: string;
+  setText(text: string): void;
+  check(link: string): LinkCheck<R>;
+  /** The screen's single download of the field as it is, exactly as without a queue. */
+  single(): Promise<unknown>;
+  detail: string;
+}
+
+/**
+ * The download queue of a download screen. Rows run one after another, each as one ordinary run
+ * of the screen (`work` with the screen's guard, busy flag and credit refresh); a row shows its
+ * own stage, outcome and saved file, and the screen's progress line follows the running row.
+ */
+export function useDownloadQueue<R>(
+  work: (request: R, view: DownloadView) => Promise<void>,
+  workRun: WorkRun,
+  screenView: DownloadView,
+) {
+  const [rows, setRows] = useState<QueueRow<R>[]>([]);
+  // The drain loop reads the newest rows, including those added while a row runs.
+  const current = useRef(rows);
+  const nextId = useRef(1);
+  const draining = useRef(false);
+
+  const change = (next: QueueRow<R>[]) => {
+    current.current = next;
+    setRows(next);
+  };
+  const update = (id: number, part: Partial<QueueRow<R>>) => change(updateRow(current.current, id, part));
+
+  const rowView = (id: number): DownloadView => ({
+    setStage(line) {
+      update(id, { stage: line });
+      screenView.setStage(line);
+    },
+    setPercent(percent) {
+      update(id, { percent });
+      screenView.setPercent(percent);
+    },
+    setError(message) {
+      update(id, { error: message, state: "failed" });
+    },
+    setSavedPath(path) {
+      update(id, { savedPath: path, state: "saved" });
+    },
+  });
+
+  /** Runs waiting rows until none is left, or until another run of the screen holds the guard. */
+  async function drain() {
+    if (draining.current) return;
+    draining.current = true;
+    try {
+      for (;;) {
+        const row = current.current.find((entry) => entry.state === "waiting");
+        if (!row) return;
+        const begin = () => {
+          update(row.id, { state: "running", stage: WaitingInTheQueue });
+          screenView.setStage(WaitingInTheQueue);
+          screenView.setPercent(undefined);
+        };
+        // The run in the way drains the queue when it ends.
+        if (!(await workRun.start(begin, () => work(row.request, rowView(row.id))))) return;
+      }
+    } finally {
+      draining.current = false;
+    }
+  }
+
+  /** Queues the links, each with its checked request and the choices it was added with. */
+  function add(entries: readonly { link: string; request: R }[], detail: string) {
+    const added = entries.map(({ link, request }) => ({
+      id: nextId.current++,
+      link,
+      detail,
+      request,
+      state: "waiting" as const,
+      stage: "",
+      error: "",
+      savedPath: "",
+    }));
+    change([...current.current, ...added]);
+    void drain();
+  }
+
+  /**
+   * What "Download" does with the link field. One link while the screen is idle is today's single
+   * download (`single`, then anything queued meanwhile). Several links, or any link while a download
+   * runs, are checked one by one: good ones join the queue with `detail`, the others stay in the
+   * field and the error banner says why.
+   */
+  function submit(field: LinkField<R>) {
+    const links = splitLinks(field.text);
+    if (links.length <= 1 && !workRun.busy) {
+      void field.single().then(drain);
+      return;
+    }
+    const { accepted, refused } = sortLinks(links, field.check);
+    screenView.setError(refusalText(refused));
+    field.setText(refused.map((entry) => entry.link).join(" "));
+    if (accepted.length > 0) add(accepted, field.detail);
+  }
+
+  return {
+    rows,
+    submit,
+    remove: (id: number) => change(withoutWaiting(current.current, id)),
+    clearFinished: () => change(withoutFinished(current.current)),
+  };
+}

@@ -1,0 +1,82 @@
+// save_text_file: the saver's name and safety rules for text the page hands over whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "file_test_support.h"
+#include "files/file_commands.h"
+#include "scoped_env.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedEnv;
+
+class SaveTextFile : public ::testing::Test {
+ protected:
+  ScopedEnv env;
+  ApiState state;
+
+  CommandResult save(const std::string& name, const std::string& text) { return save_text_file(state, name, text); }
+};
+
+TEST_F(SaveTextFile, CleansTheNameTakesAFreeOneAndNeverOverwrites) {
+  fs::create_directories(env.downloads());
+  test::write_file(env.downloads() / "creators.csv", "someone else's file");
+  test::write_file(env.downloads() / "taken.part", "someone's part file");
+  const struct {
+    const char* name;
+    const char* saved_as;
+  } cases[] = {
+      {"creators.csv", "creators-2.csv"},
+      {"creators.csv", "creators-3.csv"},
+      {"../../.bashrc", "bashrc"},
+      {"/etc/passwd", "passwd"},
+      {"..\\..\\evil.csv", "evil.csv"},
+      {"Café list (final).csv", "Caf--list--final-.csv"},
+      {"", "video.mp4"},
+      {"taken.csv", "taken.csv"},
+  };
+  for (const auto& c : cases) {
+    const auto result = save(c.name, std::string("\xEF\xBB\xBFName\r\n") + c.name + "\r\n");
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+    EXPECT_EQ(result.value["path"], (env.downloads() / c.saved_as).string()) << c.name;
+    EXPECT_EQ(test::read_file(env.downloads() / c.saved_as), std::string("\xEF\xBB\xBFName\r\n") + c.name + "\r\n");
+  }
+  EXPECT_EQ(test::read_file(env.downloads() / "creators.csv"), "someone else's file");
+  EXPECT_EQ(test::read_file(env.downloads() / "taken.part"), "someone's part file");
+  // Only the files named above: no temporary file is left behind, nothing is written elsewhere.
+  EXPECT_EQ(test::files_in(env.root).size(), 2u + std::size(cases));
+}
+
+TEST_F(SaveTextFile, RefusesTextOverTheLimit) {
+  const std::string at_limit(MAX_TEXT_FILE_BYTES, 'a');
+  EXPECT_TRUE(save("big.csv", at_limit).ok);
+  EXPECT_EQ(save("bigger.csv", at_limit + "a").error, "That text is larger than this desktop app will save.");
+  EXPECT_EQ(test::files_in(env.downloads()), (std::vector<std::string>{"big.csv"}));
+}
+
+TEST_F(SaveTextFile, FolderProblemsAndWriteFailuresLeaveNothingBehind) {
+  test::write_file(env.root / "plain-file", "");
+  test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + (env.root / "plain-file/dl").string() + "\"\n");
+  EXPECT_EQ(save("list.csv", "x").error, "Could not open the Downloads folder.");
+
+  // Files of this process may not grow past 1 MiB for a moment: the write fails, and both the
+  // claimed name and the temporary file are given back.
+  test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1u << 20;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const auto result = save("list.csv", std::string(2u << 20, 'x'));
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(result.error, "Could not write the file.");
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
+}
+
+}  // namespace
+}  // namespace quarn
