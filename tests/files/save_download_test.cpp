@@ -179,16 +179,16 @@ bool appears(const fs::path& path) {
   return fs::exists(path);
 }
 
-TEST_F(SaveDownload, WritesThroughATemporaryFileBehindAReservedName) {
+TEST_F(SaveDownload, WritesThroughATemporaryFile) {
   fs::create_directories(env.downloads());
   test::write_file(env.downloads() / "clip.mp4", "older clip");
   HeldAnswer held(server.http());
   start();
   auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
   held.wait_for_first_half();
-  // The body goes to clip-2.part while clip-2.mp4 is held, empty, for this save.
+  // The body goes to clip-2.part; the final name appears only when the file is whole.
   EXPECT_TRUE(appears(env.downloads() / "clip-2.part"));
-  EXPECT_EQ(fs::file_size(env.downloads() / "clip-2.mp4"), 0u);
+  EXPECT_FALSE(fs::exists(env.downloads() / "clip-2.mp4"));
   held.release();
   const auto result = pending.get();
   ASSERT_TRUE(result.ok) << result.error;
@@ -205,17 +205,18 @@ TEST_F(SaveDownload, NeverOverwritesAFileItDidNotCreate) {
   start();
   auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
   held.wait_for_first_half();
-  // The name is claimed once the body streams into the save's own temporary file.
   EXPECT_TRUE(appears(env.downloads() / "clip.1.part"));
-  EXPECT_TRUE(fs::exists(env.downloads() / "clip.mp4"));
-  // A file put under the final name while the save runs is not replaced.
-  fs::remove(env.downloads() / "clip.mp4");
+  // A file put under the final name while the save runs is not replaced: the save takes the next
+  // free name instead.
   test::write_file(env.downloads() / "clip.mp4", "written meanwhile");
   held.release();
-  EXPECT_EQ(pending.get().error, "Could not finish saving the download.");
+  const auto result = pending.get();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.value["path"], (env.downloads() / "clip-2.mp4").string());
   EXPECT_EQ(test::read_file(env.downloads() / "clip.part"), "someone's part file");
   EXPECT_EQ(test::read_file(env.downloads() / "clip.mp4"), "written meanwhile");
-  EXPECT_EQ(test::read_file(env.downloads() / "clip.1.part"), "first half second half");
+  EXPECT_EQ(test::read_file(env.downloads() / "clip-2.mp4"), "first half second half");
+  EXPECT_EQ(test::files_in(env.downloads()), (std::vector<std::string>{"clip-2.mp4", "clip.mp4", "clip.part"}));
 }
 
 std::string numbered_body(const std::string& number) {
@@ -310,7 +311,7 @@ TEST_F(SaveDownload, CompressedBodyIsCountedAfterDecoding) {
   EXPECT_TRUE(test::files_in(env.downloads()).empty());
 }
 
-TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndFreesTheName) {
+TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndLeavesNothing) {
   server.http().Get("/broken", [](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(1000, "video/mp4", [](std::size_t, std::size_t, httplib::DataSink& sink) {
       sink.write("only a little", 13);
@@ -319,14 +320,14 @@ TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndFreesTheName) {
   });
   start();
   EXPECT_EQ(save("/broken", "clip.mp4").error, "ZOLT Quarn could not complete that request. Retry.");
-  EXPECT_EQ(test::files_in(env.downloads()), std::vector<std::string>{"clip.part"});
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
 
   ApiState unreachable;
   test::connect(unreachable, "http://127.0.0.1:" + std::to_string(testing::unused_port()));
   EXPECT_EQ(save_download(unreachable, "/x", "x.mp4").error, "Could not reach ZOLT Quarn. Check your connection and retry.");
 }
 
-TEST_F(SaveDownload, WriteFailureFreesTheName) {
+TEST_F(SaveDownload, WriteFailureLeavesNothing) {
   server.http().Get("/two-mib", [](const httplib::Request&, httplib::Response& res) {
     test::serve_generated(res, 2u << 20, true);
   });
@@ -343,7 +344,7 @@ TEST_F(SaveDownload, WriteFailureFreesTheName) {
   signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(result.error, "Could not write the download.");
-  EXPECT_EQ(test::files_in(env.downloads()), std::vector<std::string>{"clip.part"});
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
 }
 
 TEST_F(SaveDownload, FolderProblems) {
