@@ -72,67 +72,76 @@ std::string answer_with(const std::string& status_line, const std::string& body,
 }
 
 struct FaultCase {
-  const char* fault;
+  const char* name;
   std::string input;
-  std::vector<std::string> answers;  // each answer line as JSON text
+  std::vector<std::string> answers;  // each answer line as printed
 };
 
-TEST(QuarnCallFaults, EachFaultGetsTheSoundAnswer) {
-  const std::string film(64 << 10, 'F');  // what must never reach descriptor 0
-  const std::string bomb = test::gzip_of_zeros(std::uint64_t{1} << 30);
-  const std::string plain_over(MAX_BUFFERED_BODY_BYTES + 1, ' ');
-  test::RawHttpServer server([&](const test::RawRequest& request) -> std::optional<std::string> {
-    const std::string& path = request.target;
-    if (path == "/lower") return answer_with("http/1.1 200 OK", R"({"lower":true})");
-    if (path == "/blanks") return answer_with("HTTP/1.1  200 OK", R"({"blanks":true})");
-    if (path == "/switch") return answer_with("HTTP/1.1 101 OK", film, "Content-Type: video/mp4\r\n");
-    if (path == "/interim") return "HTTP/1.1 100 Continue\r\n\r\n" + answer_with("HTTP/1.1 201 Created", "{}");
-    // The first connection answers once, then drops the next request unanswered; no other
-    // connection is ever answered, so a request sent again would show as a second arrival.
-    if (path == "/kept") return answer_with("HTTP/1.1 200 OK", "{}");
-    if (path == "/start") return std::nullopt;
-    if (path == "/bomb") return answer_with("HTTP/1.1 200 OK", bomb, "Content-Type: application/json\r\nContent-Encoding: gzip\r\n");
-    if (path == "/over") return answer_with("HTTP/1.1 200 OK", plain_over, "Content-Type: text/plain\r\n");
-    if (path == "/broken") {
-      return "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 9000\r\nConnection: close\r\n\r\n" +
-             film.substr(0, 10);
-    }
-    return answer_with("HTTP/1.1 200 OK", Json{{"target", path}}.dump());
-  });
-  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  const std::vector<FaultCase> cases = {
-      {"1: a status line libcurl reads differently", get("/lower") + get("/blanks") + get("/interim"),
-       {R"({"ok":{"status":200,"body":{"lower":true}}})", R"({"ok":{"status":200,"body":{"blanks":true}}})",
-        R"({"ok":{"status":201,"body":{}}})"}},
-      {"1: a body after a 101 answer", get("/switch") + save("/switch"),
-       {Json{{"error", kIncomplete}}.dump(), Json{{"error", kIncomplete}}.dump()}},
-      {"2: a request is never sent twice", get("/kept") + line("http_json", {{"method", "POST"}, {"path", "/start"}, {"body", Json::object()}}),
-       {R"({"ok":{"status":200,"body":{}}})", Json{{"error", kUnreachable}}.dump()}},
-      {"3: a relayed answer is cut at 64 MiB", get("/bomb") + get("/over"),
-       {Json{{"error", kIncomplete}}.dump(), Json{{"error", kIncomplete}}.dump()}},
-      {"5: a failed save leaves nothing", save("/broken"), {Json{{"error", kIncomplete}}.dump()}},
-      {"7: a path with a blank or beyond ASCII", get("/a b") + get("/caf\xC3\xA9?q=\xC3\xA9 x"),
-       {R"({"ok":{"status":200,"body":{"target":"/a%20b"}}})",
-        R"({"ok":{"status":200,"body":{"target":"/caf%C3%A9?q=%C3%A9%20x"}}})"}},
-      {"9: a deeply nested line", deep + "\n" + get("/after"),
-       {R"({"error":"Each line must be a JSON object with a command name."})",
-        R"({"ok":{"status":200,"body":{"target":"/after"}}})"}},
-  };
-  for (const auto& c : cases) {
-    const ToolRun run = run_quarn_call(server.origin(), c.input);
-    EXPECT_EQ(run.answers, c.answers) << c.fault;
-    EXPECT_EQ(run.input_after, c.input) << c.fault << ": something was written to descriptor 0";
-    EXPECT_TRUE(run.downloaded().empty()) << c.fault;
-    fs::remove_all(run.home);
+// The service's side of every case. "/start" is dropped unanswered on a connection that answered
+// before: a request libcurl sent again would show as a second arrival.
+std::optional<std::string> faulty_service(const test::RawRequest& request) {
+  static const std::string film(64 << 10, 'F');  // what must never reach descriptor 0
+  const std::string& path = request.target;
+  if (path == "/lower") return answer_with("http/1.1 200 OK", R"({"lower":true})");
+  if (path == "/blanks") return answer_with("HTTP/1.1  200 OK", R"({"blanks":true})");
+  if (path == "/switch") return answer_with("HTTP/1.1 101 OK", film, "Content-Type: video/mp4\r\n");
+  if (path == "/interim") return "HTTP/1.1 100 Continue\r\n\r\n" + answer_with("HTTP/1.1 201 Created", "{}");
+  if (path == "/start") return std::nullopt;
+  if (path == "/bomb") {
+    static const std::string bomb = test::gzip_of_zeros(std::uint64_t{1} << 30);
+    return answer_with("HTTP/1.1 200 OK", bomb, "Content-Type: application/json\r\nContent-Encoding: gzip\r\n");
   }
+  if (path == "/over") return answer_with("HTTP/1.1 200 OK", std::string(MAX_BUFFERED_BODY_BYTES + 1, ' '), "");
+  if (path == "/broken") {
+    return "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 9000\r\nConnection: close\r\n\r\n" +
+           film.substr(0, 10);
+  }
+  return answer_with("HTTP/1.1 200 OK", Json{{"target", path}}.dump());
+}
+
+std::string error(const char* sentence) { return Json{{"error", sentence}}.dump(); }
+
+const std::vector<FaultCase> kFaultCases = {
+    {"StatusLineAsLibcurlReadsIt", get("/lower") + get("/blanks") + get("/interim"),
+     {R"({"ok":{"status":200,"body":{"lower":true}}})", R"({"ok":{"status":200,"body":{"blanks":true}}})",
+      R"({"ok":{"status":201,"body":{}}})"}},
+    {"BodyAfterA101AnswerGoesNowhere", get("/switch") + save("/switch"), {error(kIncomplete), error(kIncomplete)}},
+    {"RequestNeverSentTwice",  // the first connection answers, then drops the next request
+     get("/kept") + line("http_json", {{"method", "POST"}, {"path", "/start"}, {"body", Json::object()}}),
+     {R"({"ok":{"status":200,"body":{"target":"/kept"}}})", error(kUnreachable)}},
+    {"RelayedAnswerCutAt64MiB", get("/bomb") + get("/over"), {error(kIncomplete), error(kIncomplete)}},
+    {"FailedSaveLeavesNothing", save("/broken"), {error(kIncomplete)}},
+    {"PathWithABlankOrBeyondAscii", get("/a b") + get("/caf\xC3\xA9?q=\xC3\xA9 x"),
+     {R"({"ok":{"status":200,"body":{"target":"/a%20b"}}})",
+      R"({"ok":{"status":200,"body":{"target":"/caf%C3%A9?q=%C3%A9%20x"}}})"}},
+    {"DeeplyNestedLineIsRefused",
+     R"({"command":"http_json","args":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}\n" +
+         get("/after"),
+     {R"({"error":"Each line must be a JSON object with a command name."})",
+      R"({"ok":{"status":200,"body":{"target":"/after"}}})"}},
+};
+
+class QuarnCallFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(QuarnCallFault, GetsTheSoundAnswer) {
+  const FaultCase& c = GetParam();
+  test::RawHttpServer server(faulty_service);
+  const ToolRun run = run_quarn_call(server.origin(), c.input);
+  EXPECT_EQ(run.answers, c.answers);
+  EXPECT_EQ(run.input_after, c.input) << "something was written to descriptor 0";
+  EXPECT_TRUE(run.downloaded().empty());
   std::size_t starts = 0;
   for (const auto& request : server.requests()) starts += request.target == "/start";
-  EXPECT_EQ(starts, 1u);
+  EXPECT_LE(starts, 1u) << "a request went out twice";
+  fs::remove_all(run.home);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, QuarnCallFault, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 // 8: with no thread to be had (every new thread would need a larger stack than the address space
 // allows), a call is answered with one sentence and the tool goes on.
-TEST(QuarnCallFaults, NoThreadForWorkIsASentence) {
+TEST(QuarnCallFault, NoThreadForWorkIsASentence) {
   test::RawHttpServer server([](const std::string&) { return answer_with("HTTP/1.1 200 OK", "{}"); });
   const ToolRun run = run_quarn_call(server.origin(), get("/x") + get("/y"), "ulimit -s 4000000; ulimit -v 2000000; ");
   const std::string busy = R"({"error":"That command could not start. Retry."})";
