@@ -17,7 +17,7 @@ namespace quarn::test {
 // A state whose session client talks to `origin`.
 inline void connect(ApiState& state, const std::string& origin) {
   state.service_origin = origin;
-  state.client.with([](ClientHandle& client) { client = build_http_client(); });
+  state.client.with([&](ClientHandle& client) { client = build_http_client(state.stop); });
 }
 
 // The byte at `offset` of a generated body: varied enough that a lost or repeated piece shows.

@@ -11,6 +11,8 @@
 #include "file_test_support.h"
 #include "gzip_bomb.h"
 #include "files/file_commands.h"
+#include "gate.h"
+#include "service/service_commands.h"
 #include "loopback_server.h"
 #include "scoped_env.h"
 
@@ -217,6 +219,39 @@ TEST_F(SaveDownload, NeverOverwritesAFileItDidNotCreate) {
   EXPECT_EQ(test::read_file(env.downloads() / "clip.mp4"), "written meanwhile");
   EXPECT_EQ(test::read_file(env.downloads() / "clip-2.mp4"), "first half second half");
   EXPECT_EQ(test::files_in(env.downloads()), (std::vector<std::string>{"clip-2.mp4", "clip.mp4", "clip.part"}));
+}
+
+// Closing the program ends a save and a relay call in flight at once; the save removes its file.
+TEST_F(SaveDownload, StopEndsTransfersInFlightAndLeavesNothing) {
+  static testing::Gate held;  // outlives the server, whose handlers wait at it
+  server.http().Get("/streaming", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("video/mp4", [&](std::size_t offset, httplib::DataSink& sink) {
+      if (offset > 0) held.wait();
+      return sink.write("some bytes", 10);
+    });
+  });
+  server.http().Get("/waiting", [&](const httplib::Request&, httplib::Response& res) {
+    held.wait();
+    res.set_content("{}", "application/json");
+  });
+  start();
+  auto saving = std::async(std::launch::async, [&] { return save("/streaming", "clip.mp4"); });
+  auto relaying = std::async(std::launch::async, [&] { return http_json(state, {"GET", "/waiting", {}, {}, {}}); });
+  ASSERT_TRUE(held.await_waiting(2));
+  ASSERT_TRUE(appears(env.downloads() / "clip.part"));
+  const auto stopped_at = std::chrono::steady_clock::now();
+  state.stop->stop();
+  EXPECT_EQ(saving.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  EXPECT_EQ(relaying.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::seconds(1));
+  held.open();
+  EXPECT_FALSE(saving.get().ok);
+  EXPECT_FALSE(relaying.get().ok);
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
+  // A later call fails at once, without a request.
+  const auto requests = server.requests().size();
+  EXPECT_FALSE(save("/streaming", "clip.mp4").ok);
+  EXPECT_EQ(server.requests().size(), requests);
 }
 
 std::string numbered_body(const std::string& number) {
