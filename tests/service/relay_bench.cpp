@@ -57,13 +57,11 @@ int start_slow_server(pid_t& pid) {
     });
     server.start();
     const int port = server.port();
-    static_cast<void>(write(ports[1], &port, sizeof port));
-    pause();
+    if (write(ports[1], &port, sizeof port) == static_cast<ssize_t>(sizeof port)) pause();
     _exit(0);
   }
   int port = 0;
-  static_cast<void>(read(ports[0], &port, sizeof port));
-  return port;
+  return read(ports[0], &port, sizeof port) == static_cast<ssize_t>(sizeof port) ? port : 0;
 }
 
 // 1,000 calls at once against the slow server; the peak thread count of this process, or 0 when
