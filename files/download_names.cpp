@@ -1,10 +1,12 @@
 #include "files/download_names.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "files/platform_paths.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr std::size_t kMaxNameLength = 120;
 constexpr int kLastNumber = 999;
 constexpr int kTemporaryAttempts = 1000;
+constexpr std::chrono::minutes kLeftoverAge{1};
 constexpr const char* kDefaultExtension = "mp4";
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
@@ -67,6 +70,20 @@ int create_exclusive(const fs::path& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+// Deletes `path` when it is a regular file of ours that no save holds locked and that has not
+// changed for kLeftoverAge: another program writing it without a lock would have touched it since.
+bool remove_if_left_over(const fs::path& path) {
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.valid() || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) return false;
+  const auto changed = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+  if (std::chrono::system_clock::now() - changed < kLeftoverAge) return false;
+  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  const OwnedFile file{path, UniqueFd(), info.st_dev, info.st_ino};
+  file.remove_if_ours();
+  return true;
+}
+
 }  // namespace
 
 std::optional<fs::path> downloads_folder() {
@@ -108,34 +125,39 @@ void OwnedFile::remove_if_ours() const {
   if (still_ours()) unlink(path.c_str());
 }
 
-std::optional<OwnedFile> unique_download_path(const fs::path& folder, std::string_view name) {
+std::optional<fs::path> download_name_candidate(const fs::path& folder, std::string_view name, int attempt) {
+  if (attempt == 0) return folder / std::string(name);
+  if (attempt > kLastNumber) return std::nullopt;
   const auto parts = split_extension(name);
-  const std::string extension = parts.extension.value_or(kDefaultExtension);
-  const auto numbered = [&](std::uint64_t n) {
-    return folder / (parts.stem + "-" + std::to_string(n) + "." + extension);
-  };
-  for (int n = 1; n <= kLastNumber + 1; ++n) {
-    const fs::path candidate = n == 1 ? folder / std::string(name)
-                               : n <= kLastNumber ? numbered(static_cast<std::uint64_t>(n))
-                                                  : numbered(platform::process_id());
-    const int fd = create_exclusive(candidate);
-    if (fd >= 0) return owned(candidate, fd);
-    if (errno != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
+  const std::uint64_t n = attempt < kLastNumber ? static_cast<std::uint64_t>(attempt + 1) : platform::process_id();
+  return folder / (parts.stem + "-" + std::to_string(n) + "." + parts.extension.value_or(kDefaultExtension));
 }
 
-bool move_into_reservation(const OwnedFile& temporary, const OwnedFile& reservation) {
-  if (!reservation.still_ours()) return false;
-  // Swapping the two names, then deleting the empty reservation, spares ext4 the flush of the whole
-  // file that it forces on a rename over an existing file (about 0.15 s per 400 MiB).
-  if (renameat2(AT_FDCWD, temporary.path.c_str(), AT_FDCWD, reservation.path.c_str(), RENAME_EXCHANGE) == 0) {
-    const OwnedFile swapped{temporary.path, UniqueFd(), reservation.device, reservation.inode};
-    swapped.remove_if_ours();
-    return true;
+std::optional<fs::path> free_download_name(const fs::path& folder, std::string_view name) {
+  for (int attempt = 0;; ++attempt) {
+    auto candidate = download_name_candidate(folder, name, attempt);
+    struct stat info {};
+    if (!candidate || (lstat(candidate->c_str(), &info) != 0 && errno == ENOENT)) return candidate;
   }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  return std::rename(temporary.path.c_str(), reservation.path.c_str()) == 0;  // no exchange here
+}
+
+std::optional<fs::path> move_to_free_name(const OwnedFile& temporary, const fs::path& folder, std::string_view name) {
+  for (int attempt = 0;; ++attempt) {
+    auto candidate = download_name_candidate(folder, name, attempt);
+    if (!candidate || !temporary.still_ours()) return std::nullopt;
+    // Neither call ever replaces a file, and a rename onto a new name spares ext4 the flush of the
+    // whole file that it forces on a rename over an existing one.
+    if (renameat2(AT_FDCWD, temporary.path.c_str(), AT_FDCWD, candidate->c_str(), RENAME_NOREPLACE) == 0) {
+      return candidate;
+    }
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {  // no such rename here
+      if (link(temporary.path.c_str(), candidate->c_str()) == 0) {
+        unlink(temporary.path.c_str());
+        return candidate;
+      }
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
 }
 
 std::optional<OwnedFile> create_temporary_for(const fs::path& final_path) {
@@ -143,8 +165,14 @@ std::optional<OwnedFile> create_temporary_for(const fs::path& final_path) {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     const std::string suffix = attempt == 0 ? ".part" : "." + std::to_string(attempt) + ".part";
     const fs::path candidate = final_path.parent_path() / (stem + suffix);
-    const int fd = create_exclusive(candidate);
-    if (fd >= 0) return owned(candidate, fd);
+    if (candidate == final_path) continue;  // a final name of the temporary form
+    int fd = create_exclusive(candidate);
+    if (fd < 0 && errno == EEXIST && remove_if_left_over(candidate)) fd = create_exclusive(candidate);
+    if (fd >= 0) {
+      // Held until the file is closed: another save then never takes it for a leftover.
+      flock(fd, LOCK_EX | LOCK_NB);
+      return owned(candidate, fd);
+    }
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;

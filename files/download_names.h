@@ -42,17 +42,23 @@ struct OwnedFile {
   void remove_if_ours() const;
 };
 
-// Claims the first free name of: name, stem-2.ext … stem-999.ext, stem-<pid>.ext, by creating it
-// empty and exclusively, so that saves running at once never pick the same name and nothing
-// present is ever overwritten. nullopt when no name could be created.
-std::optional<OwnedFile> unique_download_path(const std::filesystem::path& folder, std::string_view name);
+// The names a download may take, in order: name, stem-2.ext … stem-999.ext, stem-<pid>.ext.
+// `attempt` counts from 0; nullopt past the last.
+std::optional<std::filesystem::path> download_name_candidate(const std::filesystem::path& folder,
+                                                             std::string_view name, int attempt);
 
-// Creates, open for writing, the file a download goes to before it takes its final name: the final
-// name with the extension "part" (stem.part, then stem.1.part, … when taken).
+// The first candidate name that nothing holds now (a link counts as taken); nullopt when none.
+std::optional<std::filesystem::path> free_download_name(const std::filesystem::path& folder, std::string_view name);
+
+// Creates, open for writing and locked against other writers, the file a download goes to before
+// it takes its final name: the final name with the extension "part" (stem.part, then stem.1.part,
+// … when taken). A file of that form that no save holds locked and that has not changed for a
+// while is a leftover of a save that could not clean up (a killed process): it is replaced.
 std::optional<OwnedFile> create_temporary_for(const std::filesystem::path& final_path);
 
-// Gives the finished temporary file the reserved final name. Only our own reservation is
-// replaced; a file that took its place meanwhile is left alone and the move fails.
-bool move_into_reservation(const OwnedFile& temporary, const OwnedFile& reservation);
+// Gives the finished temporary file the first candidate name that is free at that moment, never
+// replacing anything; the name taken, or nullopt when no name could be taken.
+std::optional<std::filesystem::path> move_to_free_name(const OwnedFile& temporary, const std::filesystem::path& folder,
+                                                       std::string_view name);
 
 }  // namespace quarn

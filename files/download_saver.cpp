@@ -1,5 +1,5 @@
 // save_download: streams one service file into the Downloads folder.
-#include "files/download_names.h"
+#include "files/download_file.h"
 #include "files/file_commands.h"
 #include "files/utf8_text.h"
 #include "service/api_state.h"
@@ -13,15 +13,9 @@ namespace fs = std::filesystem;
 constexpr std::chrono::seconds kDownloadDeadline{180};
 // A refusal is a short explanation; a longer one is treated as unreadable rather than held in memory.
 constexpr std::size_t kMaxRefusalBytes = 4u << 20;
-// The client delivers pieces of about 16 KiB; writing them in larger batches saves system calls.
-constexpr std::size_t kWriteBatchBytes = 1u << 20;
 
 constexpr const char* kNotReady = "The file is not ready yet. Retry.";
 constexpr const char* kTooLarge = "That file is larger than this desktop app will save.";
-constexpr const char* kNoFolder = "Could not find the Downloads folder.";
-constexpr const char* kFolderFailed = "Could not open the Downloads folder.";
-constexpr const char* kWriteFailed = "Could not write the download.";
-constexpr const char* kFinishFailed = "Could not finish saving the download.";
 
 // The header as text; a value with anything but visible ASCII or tab counts as absent.
 std::string content_type_text(const std::optional<std::string>& value) {
@@ -47,6 +41,9 @@ std::string refusal_sentence(std::string_view bytes, const std::optional<std::st
   return candidate.is_string() ? candidate.get<std::string>() : kNotReady;
 }
 
+// Streams a file answer into a DownloadFile. Until a head that is not a refusal has opened the
+// file there is nothing to write to, and a piece that arrives then stops the exchange. Whatever
+// ends the save early removes what it wrote.
 class DownloadSink final : public ResponseSink {
  public:
   explicit DownloadSink(std::string_view filename) : filename_(filename) {}
@@ -58,15 +55,9 @@ class DownloadSink final : public ResponseSink {
       return true;
     }
     if (head.content_length && *head.content_length > MAX_DOWNLOAD_BYTES) return fail(kTooLarge);
-    const auto folder = downloads_folder();
-    if (!folder) return fail(kNoFolder);
-    std::error_code error;
-    fs::create_directories(*folder, error);
-    if (error) return fail(kFolderFailed);
-    final_ = unique_download_path(*folder, safe_file_name(filename_));
-    if (!final_) return fail(kWriteFailed);
-    temporary_ = create_temporary_for(final_->path);
-    if (!temporary_) return fail(kWriteFailed);
+    auto opened = DownloadFile::open(filename_);
+    if (auto* sentence = std::get_if<std::string>(&opened)) return fail(std::move(*sentence));
+    file_.emplace(std::move(std::get<DownloadFile>(opened)));
     return true;
   }
 
@@ -75,15 +66,10 @@ class DownloadSink final : public ResponseSink {
       refusal_text_.append(piece);
       return refusal_text_.size() <= kMaxRefusalBytes;
     }
+    if (!file_) return false;
     received_ += piece.size();
-    if (received_ > MAX_DOWNLOAD_BYTES) {
-      temporary_->remove_if_ours();
-      temporary_->fd.reset();
-      return fail(kTooLarge);
-    }
-    pending_.append(piece);
-    if (pending_.size() >= kWriteBatchBytes && !flush()) return fail(kWriteFailed);
-    return true;
+    if (received_ > MAX_DOWNLOAD_BYTES) return fail(kTooLarge);
+    return file_->write(piece) || fail(kDownloadWriteFailed);
   }
 
   CommandResult outcome(const Exchange& exchange) {
@@ -93,31 +79,21 @@ class DownloadSink final : public ResponseSink {
       return CommandResult::failure(refusal_sentence(readable ? refusal_text_ : "", head_.content_type));
     }
     if (failure_) return CommandResult::failure(*failure_);
-    if (exchange.failure != TransportFailure::none) return give_up(transport_error_text(exchange.failure));
-    if (!flush() || !temporary_->fd.close_checked()) return give_up(kWriteFailed);
-    if (!move_into_reservation(*temporary_, *final_)) return give_up(kFinishFailed);
-    return CommandResult::success(Json{{"path", valid_utf8(final_->path.string())}});
+    if (exchange.failure != TransportFailure::none || !file_) {
+      fail("");
+      return CommandResult::failure(transport_error_text(exchange.failure));
+    }
+    auto saved = file_->finish();
+    if (auto* sentence = std::get_if<std::string>(&saved)) return CommandResult::failure(std::move(*sentence));
+    return CommandResult::success(Json{{"path", valid_utf8(std::get<fs::path>(saved).string())}});
   }
 
  private:
-  // Ends the save with `sentence`: the claimed final name is given back, the partial temporary
-  // file stays for inspection.
+  // Ends the save with `sentence`, removing what it wrote.
   bool fail(std::string sentence) {
     failure_ = std::move(sentence);
-    if (final_) final_->remove_if_ours();
+    file_.reset();
     return false;
-  }
-
-  CommandResult give_up(std::string sentence) {
-    fail(std::move(sentence));
-    return CommandResult::failure(*failure_);
-  }
-
-  // Writes what the pieces have collected since the last flush.
-  bool flush() {
-    const bool written = write_all(temporary_->fd.get(), pending_.data(), pending_.size());
-    pending_.clear();
-    return written;
   }
 
   std::string filename_;
@@ -125,9 +101,7 @@ class DownloadSink final : public ResponseSink {
   bool refusal_ = false;
   std::string refusal_text_;
   std::uint64_t received_ = 0;
-  std::string pending_;
-  std::optional<OwnedFile> final_;
-  std::optional<OwnedFile> temporary_;
+  std::optional<DownloadFile> file_;
   std::optional<std::string> failure_;
 };
 
@@ -140,7 +114,7 @@ CommandResult save_download(ApiState& state, std::string_view path, std::string_
   if (!client) return CommandResult::failure(kSessionLockFailed);
 
   HttpRequest request;
-  request.url = state.service_origin + *checked;
+  request.url = service_url(state.service_origin, *checked);
   request.headers = {{"Origin", state.service_origin}, {"Referer", state.service_origin + "/"}};
   request.deadline = kDownloadDeadline;
   DownloadSink sink(filename);

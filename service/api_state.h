@@ -6,6 +6,7 @@
 #include "files/upload_store.h"
 #include "service/guarded.h"
 #include "service/http_client.h"
+#include "service/stop_signal.h"
 
 namespace quarn {
 
@@ -13,6 +14,7 @@ struct ApiState {
   std::string service_origin;   // no trailing slash
   Guarded<ClientHandle> client; // the client lock
   Guarded<UploadStore> uploads; // the upload-store lock
+  StopHandle stop = std::make_shared<StopSignal>();  // set when the program closes
 };
 
 }  // namespace quarn

@@ -83,12 +83,26 @@ std::optional<Prepared> prepare(std::string_view command, const Json& args) {
   return p;
 }
 
+
+constexpr const char* kCouldNotRun = "That command could not run. Retry.";
+constexpr const char* kCouldNotStart = "That command could not start. Retry.";
+
+// Runs a command's work; only resource exhaustion throws (memory, threads, handles), and the call
+// still answers.
+CommandResult run_work(const Work& work, ApiState& state) noexcept {
+  try {
+    return work(state);
+  } catch (...) {
+    return CommandResult::failure(kCouldNotRun);
+  }
+}
+
 }  // namespace
 
 struct Backend::Impl {
   explicit Impl(std::string origin) {
     state.service_origin = std::move(origin);
-    state.client.with([](ClientHandle& client) { client = build_http_client(); });
+    state.client.with([&](ClientHandle& client) { client = build_http_client(state.stop); });
   }
   ApiState state;
   WorkerPool pool;  // declared last, so it drains its tasks before the state goes away
@@ -99,7 +113,13 @@ Backend::Backend(std::string service_origin) : impl_(std::make_unique<Impl>(std:
 Backend::~Backend() = default;
 
 void Backend::dispatch(std::string_view command, Json args, std::function<void(CommandResult)> done) {
-  auto prepared = prepare(command, args);
+  std::optional<Prepared> prepared;
+  try {
+    prepared = prepare(command, args);
+  } catch (...) {
+    done(CommandResult::failure(kCouldNotRun));
+    return;
+  }
   if (!prepared) {
     done(CommandResult::failure("There is no command named " + std::string(command) + "."));
     return;
@@ -109,20 +129,19 @@ void Backend::dispatch(std::string_view command, Json args, std::function<void(C
     return;
   }
   if (prepared->runs_inline) {
-    done(prepared->work(impl_->state));
+    done(run_work(prepared->work, impl_->state));
     return;
   }
-  impl_->pool.post([this, work = std::move(prepared->work), done = std::move(done)] {
-    CommandResult result;
-    try {
-      result = work(impl_->state);
-    } catch (const std::exception&) {
-      // Only resource exhaustion gets here (memory, threads, handles); the call still answers.
-      result = CommandResult::failure("That command could not run. Retry.");
-    }
-    done(std::move(result));
+  // The task holds the only copy of `done` until it is posted; a task that cannot be posted is
+  // handed back to answer here.
+  auto answer = std::make_shared<std::function<void(CommandResult)>>(std::move(done));
+  const bool posted = impl_->pool.post([this, work = std::move(prepared->work), answer] {
+    (*answer)(run_work(work, impl_->state));
   });
+  if (!posted) (*answer)(CommandResult::failure(kCouldNotStart));
 }
+
+void Backend::stop() { impl_->state.stop->stop(); }
 
 CommandResult Backend::call(std::string_view command, Json args) {
   std::promise<CommandResult> answer;

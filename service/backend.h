@@ -30,6 +30,11 @@ class Backend {
   // the bytes; JSON text from the page can never produce one.
   void dispatch(std::string_view command, Json args, std::function<void(CommandResult)> done);
 
+  // The program is closing: every transfer in flight ends now and later ones fail at once, so
+  // that the commands still running answer and the destructor returns promptly. A save in flight
+  // removes what it wrote.
+  void stop();
+
   // Blocking convenience for tools and tests: dispatch and wait for the answer.
   CommandResult call(std::string_view command, Json args);
 

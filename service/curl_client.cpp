@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "service/http_client.h"
 #include "service/proxy_settings.h"
+#include "service/stop_signal.h"
 
 namespace quarn {
 namespace {
@@ -25,6 +27,8 @@ constexpr const char* kUserAgent = "ZOLTQuarnDesktop/1.0.3";
 constexpr long kConnectTimeoutMs = 20000;
 constexpr long kMaxRedirects = 10;
 constexpr std::size_t kMaxIdleHandles = 8;
+// How long a transfer waits for its sockets before looking again; a stop wakes it sooner.
+constexpr int kPollIntervalMs = 1000;
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -32,6 +36,8 @@ bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
+
+bool is_https(std::string_view url) { return url.size() > 6 && iequals(url.substr(0, 6), "https:"); }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -96,30 +102,32 @@ struct PartReader {
 };
 
 // Follows the response heads as they arrive and hands the final one (not a redirect, not an
-// interim 1xx answer) and then the body to the sink.
+// interim 1xx answer) and then the body to the sink. The status is libcurl's own reading of each
+// status line: it accepts lines a strict parser would not, and whatever it accepts must give the
+// same answer here. Every callback catches what it calls, since nothing may unwind through libcurl.
 struct Transfer {
-  explicit Transfer(ResponseSink& s) : sink(s) {}
+  Transfer(CURL* h, ResponseSink& s) : handle(h), sink(s) {}
 
+  CURL* handle;
   ResponseSink& sink;
   ResponseHead head;
   std::optional<std::uint64_t> declared_length;
   bool encoded = false;
   bool has_location = false;
+  bool in_head = false;        // the lines of a head are arriving
   bool head_complete = false;  // the blank line after the latest head arrived
-  bool head_received = false;
-  bool stopped = false;
+  bool head_received = false;  // the final head went to the sink
+  bool stopped = false;        // the sink refused
+  bool malformed = false;      // a body without a final head to go with it
+  bool resent = false;         // libcurl tried to send the request again
+  int requests_sent = 0;
+  int answers_seen = 0;        // heads with a status of 200 or more
 
-  void start_head(std::string_view status_line) {
+  void start_head() {
     head = ResponseHead{};
     declared_length.reset();
     encoded = has_location = head_complete = false;
-    // "HTTP/1.1 200 OK" or "HTTP/2 200"
-    const std::size_t space = status_line.find(' ');
-    if (space == std::string_view::npos) return;
-    const std::string_view code = status_line.substr(space + 1, 3);
-    unsigned value = 0;
-    std::from_chars(code.data(), code.data() + code.size(), value);
-    head.status = static_cast<std::uint16_t>(value);
+    in_head = true;
   }
 
   void header_line(std::string_view line) {
@@ -140,16 +148,27 @@ struct Transfer {
     }
   }
 
-  // Returns false when the sink refuses the head.
-  bool end_head() {
+  void end_head() {
+    in_head = false;
     head_complete = true;
-    const bool interim = head.status < 200;
-    const bool redirect = head.status >= 300 && head.status < 400 && has_location;
-    if (interim || redirect) return true;
-    return deliver_head();
+    long code = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    head.status = static_cast<std::uint16_t>(std::clamp(code, 0L, 999L));
+    if (head.status >= 200) ++answers_seen;
   }
 
+  // A final head goes to the sink as soon as it is complete: an interim answer or a redirect
+  // libcurl follows does not (libcurl goes on to the next head), nor a 1xx answer libcurl takes
+  // for final (deliver_head refuses it when its body or the end of the exchange arrives).
+  bool is_final() const { return head.status >= 200 && !(head.status >= 300 && head.status < 400 && has_location); }
+
   bool deliver_head() {
+    // We never ask to switch protocols: a 1xx answer that carries a body or ends the exchange is
+    // not HTTP this client can read.
+    if (!head_complete || head.status < 200) {
+      malformed = true;
+      return false;
+    }
     // A content-coded body is longer or shorter than its declared length once decoded.
     if (!encoded) head.content_length = declared_length;
     head_received = true;
@@ -157,35 +176,62 @@ struct Transfer {
     return !stopped;
   }
 
-  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) {
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) noexcept {
     auto& t = *static_cast<Transfer*>(self);
     const std::size_t n = size * count;
     if (t.head_received) return n;  // trailers of a chunked body
-    const std::string_view line(data, n);
-    if (line.starts_with("HTTP/")) {
-      t.start_head(line);
-    } else if (line == "\r\n" || line == "\n") {
-      if (!t.end_head()) return 0;
-    } else {
-      t.header_line(line);
-    }
-    return n;
-  }
-
-  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) {
-    auto& t = *static_cast<Transfer*>(self);
-    const std::size_t n = size * count;
-    if (!t.head_received && !t.end_head()) return 0;
-    if (!t.sink.on_data(std::string_view(data, n))) {
+    try {
+      const std::string_view line(data, n);
+      if (!t.in_head) {
+        t.start_head();  // the status line; libcurl has read it
+      } else if (line == "\r\n" || line == "\n") {
+        t.end_head();
+        if (t.is_final() && !t.deliver_head()) return 0;
+      } else {
+        t.header_line(line);
+      }
+      return n;
+    } catch (...) {
       t.stopped = true;
       return 0;
     }
-    return n;
+  }
+
+  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) noexcept {
+    auto& t = *static_cast<Transfer*>(self);
+    const std::size_t n = size * count;
+    try {
+      if (!t.head_received && !t.deliver_head()) return 0;
+      if (!t.sink.on_data(std::string_view(data, n))) {
+        t.stopped = true;
+        return 0;
+      }
+      return n;
+    } catch (...) {
+      t.stopped = true;
+      return 0;
+    }
+  }
+
+  // Runs before each request goes out, also before one libcurl sends again by itself on a fresh
+  // connection after a reused one died unanswered. A request goes out at most once: the service
+  // may have acted on the first. A redirect's next request follows an answer and is fine.
+  static int on_prerequest(void* self, char*, char*, int, int) noexcept {
+    auto& t = *static_cast<Transfer*>(self);
+    if (t.requests_sent > t.answers_seen) {
+      t.resent = true;
+      return CURL_PREREQFUNC_ABORT;
+    }
+    ++t.requests_sent;
+    return CURL_PREREQFUNC_OK;
   }
 };
 
 TransportFailure classify(CURLcode code, long os_errno, const Transfer& transfer) {
   if (transfer.stopped) return TransportFailure::stopped;
+  if (transfer.malformed) return TransportFailure::incomplete;
+  // The first attempt died unanswered: as for any connection lost before the head.
+  if (transfer.resent) return TransportFailure::unreachable;
   if (code == CURLE_OPERATION_TIMEDOUT) return TransportFailure::timeout;
   // The system's own time-out on a connection; the error number is only this transfer's for
   // these codes (a reused handle keeps an older one otherwise).
@@ -218,9 +264,19 @@ TransportFailure classify(CURLcode code, long os_errno, const Transfer& transfer
   }
 }
 
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+// Each transfer runs on a fresh easy handle, driven through a multi handle that it borrows from the
+// client. The multi handle keeps the connections between transfers, and the most recently returned
+// one is lent first, which keeps sequential requests on one connection. A fresh easy handle needs
+// no curl_easy_reset, which loses the cookie engine's list of files without freeing it. Driving the
+// transfer through the multi handle lets a stop wake a transfer that waits.
 class CurlClient final : public HttpClient {
  public:
-  CurlClient() {
+  explicit CurlClient(StopHandle stop) : stop_(stop ? std::move(stop) : std::make_shared<StopSignal>()) {
     ensure_curl_initialised();
     share_ = curl_share_init();
     if (share_ == nullptr) throw std::runtime_error("libcurl could not create a share handle");
@@ -233,12 +289,18 @@ class CurlClient final : public HttpClient {
         throw std::runtime_error("libcurl cannot share session data between requests");
       }
     }
-    // Build one handle now so that a client that cannot make handles fails here, not mid-session.
-    release(acquire());
+    // Build the handles once now so that a client that cannot make them fails here, not mid-session.
+    try {
+      static_cast<void>(new_easy());
+      release(acquire());
+    } catch (...) {
+      curl_share_cleanup(share_);
+      throw;
+    }
   }
 
   ~CurlClient() override {
-    for (CURL* handle : idle_) curl_easy_cleanup(handle);
+    for (CURLM* multi : idle_) curl_multi_cleanup(multi);
     curl_share_cleanup(share_);
   }
 
@@ -246,10 +308,15 @@ class CurlClient final : public HttpClient {
   CurlClient& operator=(const CurlClient&) = delete;
 
   Exchange perform(const HttpRequest& request, ResponseSink& sink) override {
-    CURL* handle = acquire();
-    const Exchange result = run(handle, request, sink);
-    release(handle);
-    return result;
+    if (stop_->stopped()) return {TransportFailure::stopped, false};
+    const EasyHandle easy = new_easy();
+    CURLM* multi = acquire();
+    struct Return {
+      CurlClient& client;
+      CURLM* multi;
+      ~Return() { client.release(multi); }
+    } give_back{*this, multi};
+    return run(easy.get(), multi, request, sink);
   }
 
  private:
@@ -260,33 +327,66 @@ class CurlClient final : public HttpClient {
     static_cast<CurlClient*>(self)->locks_[kind].unlock();
   }
 
-  CURL* acquire() {
+  EasyHandle new_easy() {
+    EasyHandle easy(curl_easy_init());
+    if (!easy) throw std::runtime_error("libcurl could not create a request handle");
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, share_);
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory only
+    return easy;
+  }
+
+  CURLM* acquire() {
     {
       std::lock_guard guard(idle_mutex_);
       if (!idle_.empty()) {
-        CURL* handle = idle_.back();
+        CURLM* multi = idle_.back();
         idle_.pop_back();
-        return handle;
+        return multi;
       }
     }
-    CURL* handle = curl_easy_init();
-    if (handle == nullptr) throw std::runtime_error("libcurl could not create a request handle");
-    curl_easy_setopt(handle, CURLOPT_SHARE, share_);
-    return handle;
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr) throw std::runtime_error("libcurl could not create a request handle");
+    return multi;
   }
 
-  void release(CURL* handle) {
-    curl_easy_reset(handle);  // keeps the handle's connections and its share
+  void release(CURLM* multi) noexcept {
     std::lock_guard guard(idle_mutex_);
     if (idle_.size() < kMaxIdleHandles) {
-      idle_.push_back(handle);
+      idle_.push_back(multi);
     } else {
-      curl_easy_cleanup(handle);
+      curl_multi_cleanup(multi);
     }
   }
 
-  Exchange run(CURL* h, const HttpRequest& request, ResponseSink& sink) {
-    Transfer transfer(sink);
+  // Drives the transfer until it ends or the program stops. On a stop the transfer is taken off
+  // its multi handle, which ends it and closes its connection.
+  CURLcode drive(CURL* easy, CURLM* multi) {
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    const auto wake = stop_->on_stop([multi] { curl_multi_wakeup(multi); });
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    for (int running = 1; !stop_->stopped();) {
+      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        code = CURLE_FAILED_INIT;
+        break;
+      }
+      if (running == 0) {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+          if (message->msg == CURLMSG_DONE) code = message->data.result;
+        }
+        break;
+      }
+      if (curl_multi_poll(multi, nullptr, 0, kPollIntervalMs, nullptr) != CURLM_OK) {
+        code = CURLE_FAILED_INIT;
+        break;
+      }
+    }
+    curl_multi_remove_handle(multi, easy);
+    return code;
+  }
+
+  Exchange run(CURL* h, CURLM* multi, const HttpRequest& request, ResponseSink& sink) {
+    Transfer transfer(h, sink);
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     auto add_header = [&](const std::string& line) {
       curl_slist* next = curl_slist_append(headers.get(), line.c_str());
@@ -306,7 +406,6 @@ class CurlClient final : public HttpClient {
     add_header("Expect:");  // no 100-continue round trip before a body
 
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, in memory only
     curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadline.count()));
@@ -314,13 +413,16 @@ class CurlClient final : public HttpClient {
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never leaves https for plain http.
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, is_https(request.url) ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::on_prerequest);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
     apply_proxy_settings(h, request.url);
 
     std::unique_ptr<curl_mime, MimeDeleter> form;
@@ -366,7 +468,8 @@ class CurlClient final : public HttpClient {
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = drive(h, multi);
+    if (stop_->stopped()) return {TransportFailure::stopped, transfer.head_received};
     long os_errno = 0;
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
     if (code == CURLE_OK && !transfer.head_received) {
@@ -374,35 +477,47 @@ class CurlClient final : public HttpClient {
       // exchange broke before a whole answer began. A whole head it chose not to follow
       // (a redirect it cannot take) is the answer.
       if (!transfer.head_complete) return {TransportFailure::unreachable, false};
-      if (!transfer.deliver_head()) return {TransportFailure::stopped, true};
+      if (!transfer.deliver_head()) return {classify(code, 0, transfer), transfer.head_received};
     }
     if (code == CURLE_OK) return {TransportFailure::none, true};
     return {classify(code, os_errno, transfer), transfer.head_received};
   }
 
+  StopHandle stop_;
   CURLSH* share_ = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks_;
   std::mutex idle_mutex_;
-  std::vector<CURL*> idle_;
+  std::vector<CURLM*> idle_;
 };
 
 }  // namespace
 
-ClientHandle build_http_client() { return std::make_shared<CurlClient>(); }
+ClientHandle build_http_client(StopHandle stop) { return std::make_shared<CurlClient>(std::move(stop)); }
 
 namespace {
 
+// Holds a relayed answer in memory, up to MAX_BUFFERED_BODY_BYTES of decoded body. The buffer
+// grows in powers of two up to the limit, so that it never holds much more than the body.
 class BufferingSink final : public ResponseSink {
  public:
   explicit BufferingSink(BufferedResponse& out) : out_(out) {}
   bool on_head(const ResponseHead& head) override {
     out_.head = head;
-    // The declared length only sizes the buffer; it is not trusted beyond a modest amount.
-    constexpr std::uint64_t kMaxReserve = 64u << 20;
-    if (head.content_length) out_.body.reserve(static_cast<std::size_t>(std::min(*head.content_length, kMaxReserve)));
+    if (head.content_length) {
+      if (*head.content_length > MAX_BUFFERED_BODY_BYTES) return false;
+      out_.body.reserve(static_cast<std::size_t>(*head.content_length));
+    }
     return true;
   }
   bool on_data(std::string_view piece) override {
+    const std::size_t needed = out_.body.size() + piece.size();
+    if (needed > MAX_BUFFERED_BODY_BYTES) {
+      out_.body = std::string();  // nothing of a refused answer stays in memory
+      return false;
+    }
+    if (needed > out_.body.capacity()) {
+      out_.body.reserve(std::min<std::size_t>(MAX_BUFFERED_BODY_BYTES, std::bit_ceil(needed)));
+    }
     out_.body.append(piece);
     return true;
   }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "service/stop_signal.h"
+
 namespace quarn {
 
 struct FormField {
@@ -57,7 +59,7 @@ enum class TransportFailure {
   timeout,      // deadline, connect time-out, or a timed-out connection
   unreachable,  // connect failure (lookup, TCP, proxy, TLS) or broken before the head arrived
   incomplete,   // unbuildable request, redirect limit, body unreadable after the head
-  stopped,      // the sink returned false
+  stopped,      // the sink returned false, or the program is closing
 };
 
 struct Exchange {
@@ -74,8 +76,13 @@ class HttpClient {
 using ClientHandle = std::shared_ptr<HttpClient>;
 
 // Builds a client with the session settings (user agent, in-memory cookies, redirects, gzip, proxy).
+// Once `stop` is set, transfers in flight end at once and new ones fail (TransportFailure::stopped).
 // Throws std::runtime_error with the cause when libcurl cannot be set up.
-ClientHandle build_http_client();
+ClientHandle build_http_client(StopHandle stop = nullptr);
+
+// A whole response read into memory: at most this many bytes of body, counted after the content
+// coding is removed. A longer answer stops the exchange (TransportFailure::stopped).
+inline constexpr std::size_t MAX_BUFFERED_BODY_BYTES = std::size_t{64} << 20;
 
 // A whole response read into memory.
 struct BufferedResponse {

@@ -45,7 +45,7 @@ CommandResult http_json(ApiState& state, const HttpJsonArgs& args) {
 
   HttpRequest request;
   request.method = std::move(*method);
-  request.url = state.service_origin + *path;
+  request.url = service_url(state.service_origin, *path);
   request.headers = {{"Origin", state.service_origin},
                      {"Referer", state.service_origin + "/"},
                      {"Accept", "application/json"}};

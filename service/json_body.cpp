@@ -4,12 +4,12 @@
 namespace quarn {
 namespace {
 
-constexpr int kMaxNesting = 127;
+constexpr std::size_t kMaxNesting = 127;
 
 // The parser itself has no depth limit, so deep nesting is measured first. Brackets inside
 // strings do not count.
 bool nesting_within_limit(std::string_view text) {
-  int depth = 0;
+  std::size_t depth = 0;
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -23,8 +23,8 @@ bool nesting_within_limit(std::string_view text) {
       in_string = true;
     } else if (c == '[' || c == '{') {
       if (++depth > kMaxNesting) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;  // an unmatched bracket is the parser's to refuse
     }
   }
   return true;

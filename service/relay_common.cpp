@@ -13,6 +13,22 @@ std::optional<std::string> check_service_path(std::string_view path) {
   return std::string(path);
 }
 
+std::string service_url(std::string_view origin, std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url(origin);
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 0xF];
+    } else {
+      url += c;
+    }
+  }
+  return url;
+}
+
 std::optional<ClientHandle> session_client(ApiState& state) {
   std::optional<ClientHandle> copy;
   if (!state.client.with([&](ClientHandle& client) { copy = client; })) return std::nullopt;

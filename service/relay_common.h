@@ -18,6 +18,10 @@ inline constexpr const char* kSessionLockFailed = "The session lock failed. Retr
 // The path unchanged when it is allowed; nullopt otherwise (the caller answers kPathNotAllowed).
 std::optional<std::string> check_service_path(std::string_view path);
 
+// The request URL for an allowed path: the origin and the path, with the bytes a URL parser would
+// percent-encode (space, control characters, anything beyond ASCII) encoded and all else as given.
+std::string service_url(std::string_view origin, std::string_view path);
+
 // The session client handle, or nullopt when the client lock is unusable.
 std::optional<ClientHandle> session_client(ApiState& state);
 

@@ -8,8 +8,8 @@ namespace quarn {
 
 CommandResult logout(ApiState& state) {
   // Built before the lock is taken, so that nothing inside the locked region can fail halfway.
-  // A client that cannot be built throws: the caller stops the program, as at start-up.
-  ClientHandle fresh = build_http_client();
+  // A client that cannot be built throws; the dispatcher answers for it.
+  ClientHandle fresh = build_http_client(state.stop);
   ClientHandle old;
   const bool usable = state.client.with([&](ClientHandle& client) {
     old = std::exchange(client, std::move(fresh));

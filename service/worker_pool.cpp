@@ -5,7 +5,8 @@
 
 namespace quarn {
 
-WorkerPool::WorkerPool(std::chrono::milliseconds idle_retirement) : idle_retirement_(idle_retirement) {}
+WorkerPool::WorkerPool(std::chrono::milliseconds idle_retirement, std::size_t max_workers)
+    : idle_retirement_(idle_retirement), max_workers_(max_workers) {}
 
 WorkerPool::~WorkerPool() {
   std::vector<std::thread> workers;
@@ -18,25 +19,31 @@ WorkerPool::~WorkerPool() {
   for (auto& worker : workers) worker.join();
 }
 
-void WorkerPool::post(std::function<void()> task) {
+bool WorkerPool::post(std::function<void()> task) noexcept {
   std::lock_guard lock(mutex_);
   join_retired_locked();
-  tasks_.push_back(std::move(task));
-  // Idle workers outnumbering queued tasks will take this one at once; otherwise add a worker.
-  if (idle_ >= tasks_.size()) {
+  try {
+    tasks_.push_back(std::move(task));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Idle workers outnumbering queued tasks will take this one at once; so will the next free
+  // worker when the pool is full.
+  if (idle_ >= tasks_.size() || workers_.size() >= max_workers_) {
     wake_.notify_one();
-    return;
+    return true;
   }
   try {
     workers_.emplace_back([this] { work(); });
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
     // Out of threads: a busy worker takes the task when it is free. With no worker at all the
     // task could never run, so the caller hears of it instead.
     if (workers_.empty()) {
       tasks_.pop_back();
-      throw;
+      return false;
     }
   }
+  return true;
 }
 
 std::size_t WorkerPool::worker_count() const {

@@ -1,6 +1,7 @@
 #pragma once
-// Threads for the task commands. A task never waits in a queue behind another task's network or
-// disk wait: when no worker is idle, a new one starts. Workers idle for a while retire.
+// Threads for the task commands. A task starts at once while fewer than `max_workers` tasks run:
+// an idle worker takes it, or a new one starts. Past the bound, tasks wait in order for a worker.
+// Workers idle for a while retire.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,12 +14,19 @@ namespace quarn {
 
 class WorkerPool {
  public:
-  explicit WorkerPool(std::chrono::milliseconds idle_retirement = std::chrono::seconds(30));
+  // The page keeps a handful of calls in flight (polls, saves, one upload piece at a time); 64
+  // leaves ample room for that while 1,000 calls at once cannot run the process out of threads.
+  static constexpr std::size_t kDefaultMaxWorkers = 64;
+
+  explicit WorkerPool(std::chrono::milliseconds idle_retirement = std::chrono::seconds(30),
+                      std::size_t max_workers = kDefaultMaxWorkers);
   ~WorkerPool();  // runs every task already posted, then joins the workers
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void post(std::function<void()> task);
+  // False, and the task is dropped, when it cannot be scheduled: no worker exists and none can be
+  // started (the system is out of threads or memory). Never throws.
+  bool post(std::function<void()> task) noexcept;
   std::size_t worker_count() const;
 
  private:
@@ -26,6 +34,7 @@ class WorkerPool {
   void join_retired_locked();
 
   const std::chrono::milliseconds idle_retirement_;
+  const std::size_t max_workers_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;

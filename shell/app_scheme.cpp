@@ -1,3 +1,4 @@
+#include "shell/c_callback.h"
 #include "shell/app_scheme.h"
 
 #include <libsoup/soup.h>
@@ -80,6 +81,10 @@ struct BodyRead {
   }
 
   static void on_piece(GObject* source, GAsyncResult* result, gpointer self) {
+    shielded([&] { read_piece(source, result, self); });
+  }
+
+  static void read_piece(GObject* source, GAsyncResult* result, gpointer self) {
     std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(self));
     GError* error = nullptr;
     GBytes* piece = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
@@ -115,12 +120,14 @@ void AppScheme::register_on(WebKitWebContext* context) {
 }
 
 void AppScheme::on_request(WebKitURISchemeRequest* request, gpointer self) {
-  auto* scheme = static_cast<AppScheme*>(self);
-  if (kChunkPath == webkit_uri_scheme_request_get_path(request)) {
-    scheme->take_chunk(request);
-  } else {
-    scheme->serve_file(request);
-  }
+  shielded([&] {
+    auto* scheme = static_cast<AppScheme*>(self);
+    if (kChunkPath == webkit_uri_scheme_request_get_path(request)) {
+      scheme->take_chunk(request);
+    } else {
+      scheme->serve_file(request);
+    }
+  });
 }
 
 void AppScheme::serve_file(WebKitURISchemeRequest* request) {

@@ -6,6 +6,7 @@
 
 #include "service/relay_common.h"
 #include "shell/app_config.h"
+#include "shell/c_callback.h"
 #include "shell/main_thread.h"
 #include "shell/url_opener.h"
 #include "shell/url_rules.h"
@@ -47,7 +48,7 @@ void CommandBridge::attach(WebKitWebView* view, WebKitUserContentManager* conten
 
 gboolean CommandBridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                    gpointer self) {
-  static_cast<CommandBridge*>(self)->handle_message(message, reply);
+  shielded([&] { static_cast<CommandBridge*>(self)->handle_message(message, reply); });
   return TRUE;
 }
 

@@ -49,7 +49,11 @@ void on_activate(GtkApplication* app, gpointer data) {
     stop_run(std::string("http client: ") + e.what());
     return;
   }
-  program->main_window = std::make_unique<MainWindow>(app, *program->backend, program->window);
+  try {
+    program->main_window = std::make_unique<MainWindow>(app, *program->backend, program->window);
+  } catch (const std::exception& e) {
+    fail_run(std::string("the window could not be built: ") + e.what());
+  }
 }
 
 }  // namespace
@@ -80,6 +84,9 @@ int main(int argc, char** argv) {
   g_signal_connect(app, "handle-local-options", G_CALLBACK(on_local_options), &program);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &program);
   const int status = g_application_run(G_APPLICATION(app), argc, argv);
+  // The window is closed: transfers still in flight end now, a save in flight removes what it
+  // wrote, and the backend's workers are free to finish at once.
+  if (program.backend) program.backend->stop();
   g_object_unref(app);
   program.main_window.reset();
   return status != 0 ? status : run_status();

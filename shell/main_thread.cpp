@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "shell/c_callback.h"
+
 namespace quarn::shell {
 
 void on_main_thread(std::function<void()> task) {
@@ -11,7 +13,7 @@ void on_main_thread(std::function<void()> task) {
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        shielded([data] { (*static_cast<std::function<void()>*>(data))(); });
         return G_SOURCE_REMOVE;
       },
       owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });

@@ -6,6 +6,7 @@
 #include "shell/accelerators.h"
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
+#include "shell/c_callback.h"
 #include "shell/color_scheme.h"
 #include "shell/content_policy.h"
 #include "shell/context_menu.h"
@@ -100,19 +101,23 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                       gpointer self) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  return shielded(TRUE, [&] { return decide_navigation(decision, static_cast<MainWindow*>(self)); });
+}
+
+gboolean MainWindow::decide_navigation(WebKitPolicyDecision* decision, MainWindow* self) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri && is_app_uri(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
-  if (webkit_navigation_action_is_user_gesture(action)) static_cast<MainWindow*>(self)->opener_.open_quietly(uri);
+  if (webkit_navigation_action_is_user_gesture(action)) self->opener_.open_quietly(uri);
   return TRUE;
 }
 
 // Never a second web view: a new-window request to the outside goes to the system's handler.
 GtkWidget* MainWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  static_cast<MainWindow*>(self)->opener_.open_quietly(uri);
+  shielded([&] { static_cast<MainWindow*>(self)->opener_.open_quietly(uri); });
   return nullptr;
 }
 

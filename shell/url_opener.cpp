@@ -1,3 +1,4 @@
+#include "shell/c_callback.h"
 #include "shell/url_opener.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -26,15 +27,17 @@ GAppLaunchContext* launch_context() {
 }
 
 void finish_launch(Launch* launch, gboolean ok, GError* error) {
-  std::unique_ptr<Launch> owned(launch);
-  if (ok) {
-    owned->sink(CommandResult::success(nullptr));
-  } else {
-    std::string sentence = owned->failure;
-    if (error) sentence += std::string(" (") + error->message + ").";
-    else sentence += ".";
-    owned->sink(CommandResult::failure(sentence));
-  }
+  shielded([&] {
+    std::unique_ptr<Launch> owned(launch);
+    if (ok) {
+      owned->sink(CommandResult::success(nullptr));
+    } else {
+      std::string sentence = owned->failure;
+      if (error) sentence += std::string(" (") + error->message + ").";
+      else sentence += ".";
+      owned->sink(CommandResult::failure(sentence));
+    }
+  });
   g_clear_error(&error);
 }
 
@@ -179,7 +182,7 @@ void UrlOpener::reveal(const Json& args, ReplySink sink) {
               }
               g_variant_unref(answer);
               std::unique_ptr<Reveal> owned(reveal);
-              owned->sink(CommandResult::success(nullptr));
+              shielded([&] { owned->sink(CommandResult::success(nullptr)); });
             },
             reveal);
         g_free(uri);

@@ -95,23 +95,28 @@ class DownloadFolder : public ::testing::Test {
   void touch(const std::string& name, const std::string& bytes = "theirs") { test::write_file(folder / name, bytes); }
 };
 
+// Writes `bytes` through a temporary file and moves it to a free name made from `name`.
+std::optional<fs::path> save_as(const fs::path& folder, const std::string& name, const std::string& bytes = "ours") {
+  auto temporary = create_temporary_for(*free_download_name(folder, name));
+  if (!temporary || !write_all(temporary->fd.get(), bytes.data(), bytes.size())) return std::nullopt;
+  return move_to_free_name(*temporary, folder, name);
+}
+
 TEST_F(DownloadFolder, NumbersTakenNames) {
-  auto first = unique_download_path(folder, "clip.mp4");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->path, folder / "clip.mp4");
-  EXPECT_EQ(unique_download_path(folder, "clip.mp4")->path, folder / "clip-2.mp4");
-  EXPECT_EQ(unique_download_path(folder, "clip.mp4")->path, folder / "clip-3.mp4");
+  EXPECT_EQ(save_as(folder, "clip.mp4"), folder / "clip.mp4");
+  EXPECT_EQ(save_as(folder, "clip.mp4"), folder / "clip-2.mp4");
+  EXPECT_EQ(save_as(folder, "clip.mp4"), folder / "clip-3.mp4");
   // A name without an extension is used as it is while free, then numbered as an mp4.
-  EXPECT_EQ(unique_download_path(folder, "clip")->path, folder / "clip");
-  EXPECT_EQ(unique_download_path(folder, "clip")->path, folder / "clip-4.mp4");
+  EXPECT_EQ(save_as(folder, "clip"), folder / "clip");
+  EXPECT_EQ(save_as(folder, "clip"), folder / "clip-4.mp4");
+  EXPECT_EQ(test::files_in(folder).size(), 5u);  // no temporary file left
 }
 
 TEST_F(DownloadFolder, PlantedLinkIsTakenNotFollowed) {
   const fs::path outside = env.root / "outside.txt";
   fs::create_symlink(outside, folder / "clip.mp4");
-  const auto claimed = unique_download_path(folder, "clip.mp4");
-  ASSERT_TRUE(claimed);
-  EXPECT_EQ(claimed->path, folder / "clip-2.mp4");
+  EXPECT_EQ(free_download_name(folder, "clip.mp4"), folder / "clip-2.mp4");
+  EXPECT_EQ(save_as(folder, "clip.mp4"), folder / "clip-2.mp4");
   EXPECT_FALSE(fs::exists(outside));
 }
 
@@ -119,37 +124,64 @@ TEST_F(DownloadFolder, ProcessIdNameIsTheLastResortAndNeverOverwritten) {
   touch("clip.mp4");
   for (int n = 2; n <= 999; ++n) touch("clip-" + std::to_string(n) + ".mp4");
   const std::string pid_name = "clip-" + std::to_string(getpid()) + ".mp4";
-  const auto claimed = unique_download_path(folder, "clip.mp4");
-  ASSERT_TRUE(claimed);
-  EXPECT_EQ(claimed->path, folder / pid_name);
+  EXPECT_EQ(save_as(folder, "clip.mp4"), folder / pid_name);
 
-  // Once even that name is someone else's, nothing is claimed and their file is untouched.
+  // Once even that name is someone else's, nothing is taken and their file is untouched.
   fs::remove(folder / pid_name);
   touch(pid_name, "precious");
-  EXPECT_FALSE(unique_download_path(folder, "clip.mp4"));
+  EXPECT_FALSE(free_download_name(folder, "clip.mp4"));
+  auto temporary = create_temporary_for(folder / "clip.mp4");
+  ASSERT_TRUE(temporary);
+  EXPECT_FALSE(move_to_free_name(*temporary, folder, "clip.mp4"));
   EXPECT_EQ(test::read_file(folder / pid_name), "precious");
 }
 
 TEST_F(DownloadFolder, TemporaryNameIsNeverShared) {
-  const auto final_path = unique_download_path(folder, "clip-2.mp4");
-  auto first = create_temporary_for(final_path->path);
+  auto first = create_temporary_for(folder / "clip-2.mp4");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->path, folder / "clip-2.part");
-  auto second = create_temporary_for(final_path->path);
+  auto second = create_temporary_for(folder / "clip-2.mp4");
   ASSERT_TRUE(second);
   EXPECT_EQ(second->path, folder / "clip-2.1.part");
 
-  // A final name that itself ends in ".part" does not write into its own reservation.
-  const auto part_name = unique_download_path(folder, "x.part");
-  EXPECT_EQ(create_temporary_for(part_name->path)->path, folder / "x.1.part");
+  // A final name that itself ends in ".part" is not written as its own temporary file.
+  EXPECT_EQ(create_temporary_for(folder / "x.part")->path, folder / "x.1.part");
+}
+
+// A temporary file that a killed save left behind is taken over; one another program may still be
+// writing (changed lately, or locked by a save in progress) is not.
+TEST_F(DownloadFolder, StaleTemporaryFileIsReplaced) {
+  const auto age = [&](const std::string& name) {
+    fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  };
+  touch("old.part", "left by a killed save");
+  age("old.part");
+  EXPECT_EQ(create_temporary_for(folder / "old.mp4")->path, folder / "old.part");
+  EXPECT_EQ(fs::file_size(folder / "old.part"), 0u);
+
+  touch("fresh.part", "being written");
+  EXPECT_EQ(create_temporary_for(folder / "fresh.mp4")->path, folder / "fresh.1.part");
+  EXPECT_EQ(test::read_file(folder / "fresh.part"), "being written");
+
+  const auto held = create_temporary_for(folder / "held.mp4");
+  age("held.part");
+  EXPECT_EQ(create_temporary_for(folder / "held.mp4")->path, folder / "held.1.part");
+  EXPECT_TRUE(held->still_ours());
+}
+
+TEST_F(DownloadFolder, NameTakenMeanwhileGivesTheNextFreeName) {
+  auto temporary = create_temporary_for(*free_download_name(folder, "clip.mp4"));
+  touch("clip.mp4", "theirs, made while the save ran");
+  EXPECT_EQ(move_to_free_name(*temporary, folder, "clip.mp4"), folder / "clip-2.mp4");
+  EXPECT_EQ(test::read_file(folder / "clip.mp4"), "theirs, made while the save ran");
 }
 
 TEST_F(DownloadFolder, RemovesOnlyItsOwnFile) {
-  const auto claimed = unique_download_path(folder, "clip.mp4");
-  fs::remove(claimed->path);
-  touch("clip.mp4", "replaced by someone else");
-  claimed->remove_if_ours();
-  EXPECT_EQ(test::read_file(folder / "clip.mp4"), "replaced by someone else");
+  const auto temporary = create_temporary_for(folder / "clip.mp4");
+  fs::remove(temporary->path);
+  touch("clip.part", "replaced by someone else");
+  temporary->remove_if_ours();
+  EXPECT_EQ(test::read_file(folder / "clip.part"), "replaced by someone else");
 }
 
 struct UserDirsCase {

@@ -1,9 +1,5 @@
 #include "file_test_support.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -33,47 +29,6 @@ void serve_generated(httplib::Response& res, std::uint64_t size, bool announce, 
       }
       return write_from(offset, sink);
     });
-  }
-}
-
-RawHttpServer::RawHttpServer(std::function<std::string(const std::string&)> answer) : answer_(std::move(answer)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("the raw server could not listen");
-  }
-  port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { serve(); });
-}
-
-RawHttpServer::~RawHttpServer() {
-  ::shutdown(listener_, SHUT_RDWR);
-  thread_.join();
-  ::close(listener_);
-}
-
-std::string RawHttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-void RawHttpServer::serve() {
-  for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0; ::close(client)) {
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      head.append(buffer, static_cast<std::size_t>(got));
-    }
-    const auto path_start = head.find(' ') + 1;
-    const std::string response = answer_(head.substr(path_start, head.find(' ', path_start) - path_start));
-    for (std::size_t sent = 0; sent < response.size();) {
-      const ssize_t put = ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-      if (put <= 0) break;
-      sent += static_cast<std::size_t>(put);
-    }
   }
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <future>
@@ -10,7 +9,10 @@
 #include <thread>
 
 #include "file_test_support.h"
+#include "gzip_bomb.h"
 #include "files/file_commands.h"
+#include "gate.h"
+#include "service/service_commands.h"
 #include "loopback_server.h"
 #include "scoped_env.h"
 
@@ -179,16 +181,16 @@ bool appears(const fs::path& path) {
   return fs::exists(path);
 }
 
-TEST_F(SaveDownload, WritesThroughATemporaryFileBehindAReservedName) {
+TEST_F(SaveDownload, WritesThroughATemporaryFile) {
   fs::create_directories(env.downloads());
   test::write_file(env.downloads() / "clip.mp4", "older clip");
   HeldAnswer held(server.http());
   start();
   auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
   held.wait_for_first_half();
-  // The body goes to clip-2.part while clip-2.mp4 is held, empty, for this save.
+  // The body goes to clip-2.part; the final name appears only when the file is whole.
   EXPECT_TRUE(appears(env.downloads() / "clip-2.part"));
-  EXPECT_EQ(fs::file_size(env.downloads() / "clip-2.mp4"), 0u);
+  EXPECT_FALSE(fs::exists(env.downloads() / "clip-2.mp4"));
   held.release();
   const auto result = pending.get();
   ASSERT_TRUE(result.ok) << result.error;
@@ -205,17 +207,51 @@ TEST_F(SaveDownload, NeverOverwritesAFileItDidNotCreate) {
   start();
   auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
   held.wait_for_first_half();
-  // The name is claimed once the body streams into the save's own temporary file.
   EXPECT_TRUE(appears(env.downloads() / "clip.1.part"));
-  EXPECT_TRUE(fs::exists(env.downloads() / "clip.mp4"));
-  // A file put under the final name while the save runs is not replaced.
-  fs::remove(env.downloads() / "clip.mp4");
+  // A file put under the final name while the save runs is not replaced: the save takes the next
+  // free name instead.
   test::write_file(env.downloads() / "clip.mp4", "written meanwhile");
   held.release();
-  EXPECT_EQ(pending.get().error, "Could not finish saving the download.");
+  const auto result = pending.get();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.value["path"], (env.downloads() / "clip-2.mp4").string());
   EXPECT_EQ(test::read_file(env.downloads() / "clip.part"), "someone's part file");
   EXPECT_EQ(test::read_file(env.downloads() / "clip.mp4"), "written meanwhile");
-  EXPECT_EQ(test::read_file(env.downloads() / "clip.1.part"), "first half second half");
+  EXPECT_EQ(test::read_file(env.downloads() / "clip-2.mp4"), "first half second half");
+  EXPECT_EQ(test::files_in(env.downloads()), (std::vector<std::string>{"clip-2.mp4", "clip.mp4", "clip.part"}));
+}
+
+// Closing the program ends a save and a relay call in flight at once; the save removes its file.
+TEST_F(SaveDownload, StopEndsTransfersInFlightAndLeavesNothing) {
+  static testing::Gate held;  // outlives the server, whose handlers wait at it
+  server.http().Get("/streaming", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("video/mp4", [&](std::size_t offset, httplib::DataSink& sink) {
+      if (offset > 0) held.wait();
+      return sink.write("some bytes", 10);
+    });
+  });
+  server.http().Get("/waiting", [&](const httplib::Request&, httplib::Response& res) {
+    held.wait();
+    res.set_content("{}", "application/json");
+  });
+  start();
+  auto saving = std::async(std::launch::async, [&] { return save("/streaming", "clip.mp4"); });
+  auto relaying = std::async(std::launch::async, [&] { return http_json(state, {"GET", "/waiting", {}, {}, {}}); });
+  ASSERT_TRUE(held.await_waiting(2));
+  ASSERT_TRUE(appears(env.downloads() / "clip.part"));
+  const auto stopped_at = std::chrono::steady_clock::now();
+  state.stop->stop();
+  EXPECT_EQ(saving.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  EXPECT_EQ(relaying.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::seconds(1));
+  held.open();
+  EXPECT_FALSE(saving.get().ok);
+  EXPECT_FALSE(relaying.get().ok);
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
+  // A later call fails at once, without a request.
+  const auto requests = server.requests().size();
+  EXPECT_FALSE(save("/streaming", "clip.mp4").ok);
+  EXPECT_EQ(server.requests().size(), requests);
 }
 
 std::string numbered_body(const std::string& number) {
@@ -274,33 +310,8 @@ TEST_F(SaveDownload, SizeLimitByAnnouncedAndByStreamedLength) {
   fs::remove(exact);
 }
 
-std::string gzip_of_zeros(std::uint64_t size) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-  const std::vector<unsigned char> zeros(1 << 20, 0);
-  std::string out;
-  std::vector<unsigned char> buffer(1 << 16);
-  for (std::uint64_t left = size;;) {
-    const auto take = std::min<std::uint64_t>(left, zeros.size());
-    stream.next_in = const_cast<unsigned char*>(zeros.data());
-    stream.avail_in = static_cast<uInt>(take);
-    left -= take;
-    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-    int status = Z_OK;
-    do {
-      stream.next_out = buffer.data();
-      stream.avail_out = static_cast<uInt>(buffer.size());
-      status = deflate(&stream, flush);
-      out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - stream.avail_out);
-    } while (stream.avail_out == 0);
-    if (status == Z_STREAM_END) break;
-  }
-  deflateEnd(&stream);
-  return out;
-}
-
 TEST_F(SaveDownload, CompressedBodyIsCountedAfterDecoding) {
-  const std::string packed = gzip_of_zeros(MAX_DOWNLOAD_BYTES + 1);
+  const std::string packed = test::gzip_of_zeros(MAX_DOWNLOAD_BYTES + 1);
   server.http().Get("/packed", [&](const httplib::Request&, httplib::Response& res) {
     res.set_header("Content-Encoding", "gzip");
     res.set_content(packed, "video/mp4");
@@ -310,7 +321,7 @@ TEST_F(SaveDownload, CompressedBodyIsCountedAfterDecoding) {
   EXPECT_TRUE(test::files_in(env.downloads()).empty());
 }
 
-TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndFreesTheName) {
+TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndLeavesNothing) {
   server.http().Get("/broken", [](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(1000, "video/mp4", [](std::size_t, std::size_t, httplib::DataSink& sink) {
       sink.write("only a little", 13);
@@ -319,14 +330,14 @@ TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndFreesTheName) {
   });
   start();
   EXPECT_EQ(save("/broken", "clip.mp4").error, "ZOLT Quarn could not complete that request. Retry.");
-  EXPECT_EQ(test::files_in(env.downloads()), std::vector<std::string>{"clip.part"});
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
 
   ApiState unreachable;
   test::connect(unreachable, "http://127.0.0.1:" + std::to_string(testing::unused_port()));
   EXPECT_EQ(save_download(unreachable, "/x", "x.mp4").error, "Could not reach ZOLT Quarn. Check your connection and retry.");
 }
 
-TEST_F(SaveDownload, WriteFailureFreesTheName) {
+TEST_F(SaveDownload, WriteFailureLeavesNothing) {
   server.http().Get("/two-mib", [](const httplib::Request&, httplib::Response& res) {
     test::serve_generated(res, 2u << 20, true);
   });
@@ -343,7 +354,7 @@ TEST_F(SaveDownload, WriteFailureFreesTheName) {
   signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(result.error, "Could not write the download.");
-  EXPECT_EQ(test::files_in(env.downloads()), std::vector<std::string>{"clip.part"});
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
 }
 
 TEST_F(SaveDownload, FolderProblems) {

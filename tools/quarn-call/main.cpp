@@ -5,6 +5,7 @@
 #include <string>
 
 #include "service/backend.h"
+#include "service/relay_common.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ constexpr const char* kUsage =
     "answer per line: {\"ok\": VALUE} or {\"error\": SENTENCE}. The default origin is " QUARN_SERVICE_ORIGIN ".\n";
 
 quarn::Json answer_line(quarn::Backend& backend, const std::string& line) {
-  const quarn::Json request = quarn::Json::parse(line, nullptr, /*allow_exceptions=*/false);
+  // The same depth limit as the window's bridge: a deeply nested line is refused, not recursed into.
+  const quarn::Json request = quarn::parse_json_strict(line).value_or(nullptr);
   if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
     return {{"error", "Each line must be a JSON object with a command name."}};
   }

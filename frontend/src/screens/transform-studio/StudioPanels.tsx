@@ -19,6 +19,7 @@ export interface StudioState {
   percent: number | undefined;
   error: string;
   savedPath: string;
+  savedLine: string;  // the outcome sentence as it was when the file was saved
   busy: boolean;
   cameraOn: boolean;
   recording: boolean;
@@ -210,7 +211,7 @@ export function StudioPanels({
         {state.error && <Banner kind="error">{state.error}</Banner>}
         {state.savedPath && (
           <Banner kind="ok">
-            {`${state.stage} File: ${state.savedPath}`}
+            {state.savedLine}
             <SavedFileActions path={state.savedPath} />
           </Banner>
         )}

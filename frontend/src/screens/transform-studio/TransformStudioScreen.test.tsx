@@ -242,6 +242,13 @@ describe("TransformStudioScreen preparation and merge", () => {
     expect(button("Merge and save")).toBeEnabled();
     // Every run ends by re-reading the balance from the service.
     expect(studioSession.noteBalance).toHaveBeenLastCalledWith();
+
+    // Picking another file moves the stage line on; the saved banner keeps its sentence.
+    await user.upload(fileField(), new File(["next"], "next.mp4", { type: "video/mp4" }));
+    expect(screen.getByText("Saved on this computer. File: /home/demo/Downloads/reactionmerge.mp4")).toHaveClass(
+      "banner",
+      "ok",
+    );
   });
 
   it("keeps the prepare and merge buttons off for an unverified account", async () => {

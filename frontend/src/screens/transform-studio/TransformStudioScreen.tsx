@@ -43,6 +43,8 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
   const [percent, setPercent] = useState<number>();
   const [error, setError] = useState("");
   const [savedPath, setSavedPath] = useState("");
+  // The merge outcome as it was when the file was saved; later steps do not reword it.
+  const [savedLine, setSavedLine] = useState("");
   const [busy, setBusy] = useState(false);
   const [cameraOn, setCameraOn] = useState(false);
   const [recording, setRecording] = useState(false);
@@ -107,6 +109,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
     setBusy(true);
     setError("");
     setSavedPath("");
+    setSavedLine("");
     setPercent(undefined);
     setStage(PreparingLine);
     try {
@@ -311,6 +314,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
     setBusy(true);
     setError("");
     setSavedPath("");
+    setSavedLine("");
     setPercent(undefined);
     setStage("Sending the reaction.");
     try {
@@ -320,6 +324,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
         setStage("");
       } else {
         setSavedPath(outcome.savedPath);
+        setSavedLine(`${outcome.stage} File: ${outcome.savedPath}`);
         setStage(outcome.stage);
       }
     } finally {
@@ -342,6 +347,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
         percent,
         error,
         savedPath,
+        savedLine,
         busy,
         cameraOn,
         recording,

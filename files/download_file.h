@@ -1,0 +1,56 @@
+#pragma once
+// Saving bytes into the Downloads folder: a cleaned name, a temporary file beside it, and at the end
+// a move to a name that is free at that moment. A save that does not finish removes what it wrote.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "files/download_names.h"
+#include "service/command_result.h"
+
+namespace quarn {
+
+inline constexpr const char* kNoDownloadsFolder = "Could not find the Downloads folder.";
+inline constexpr const char* kDownloadsFolderFailed = "Could not open the Downloads folder.";
+inline constexpr const char* kDownloadWriteFailed = "Could not write the download.";
+inline constexpr const char* kDownloadFinishFailed = "Could not finish saving the download.";
+
+class DownloadFile {
+ public:
+  // Finds (and creates) the Downloads folder and opens the temporary file for the cleaned
+  // `suggested_name`; otherwise one of the sentences above.
+  static std::variant<DownloadFile, std::string> open(std::string_view suggested_name);
+
+  DownloadFile(DownloadFile&& other) noexcept;
+  DownloadFile& operator=(DownloadFile&&) = delete;
+  DownloadFile(const DownloadFile&) = delete;
+  DownloadFile& operator=(const DownloadFile&) = delete;
+  ~DownloadFile();  // removes the temporary file unless finish() moved it into place
+
+  // Appends to the temporary file (in batches); false when writing failed.
+  bool write(std::string_view bytes);
+
+  // Writes what is pending, closes the file and moves it to the first free name: the saved path,
+  // or the sentence to fail with (everything written is then removed).
+  std::variant<std::filesystem::path, std::string> finish();
+
+  // Removes the temporary file now.
+  void discard();
+
+ private:
+  DownloadFile(std::filesystem::path folder, std::string name, OwnedFile temporary);
+  bool flush();
+
+  std::filesystem::path folder_;
+  std::string name_;
+  std::optional<OwnedFile> temporary_;
+  std::string pending_;
+};
+
+// Saves `bytes` whole into the Downloads folder under a free name made from `suggested_name`;
+// succeeds with {"path": saved path}.
+CommandResult save_into_downloads(std::string_view suggested_name, std::string_view bytes);
+
+}  // namespace quarn
