@@ -74,7 +74,7 @@ TEST_F(SaveTextFile, FolderProblemsAndWriteFailuresLeaveNothingBehind) {
   const auto result = save("list.csv", std::string(2u << 20, 'x'));
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(result.error, "Could not write the file.");
+  EXPECT_EQ(result.error, "Could not write the download.");
   EXPECT_TRUE(test::files_in(env.downloads()).empty());
 }
 
