@@ -9,16 +9,14 @@
 #include "fuzz_support.h"
 #include "raw_answer_server.h"
 #include "scoped_env.h"
-#include "service/api_state.h"
 #include "service/backend.h"
-#include "files/file_commands.h"
 
 namespace {
 
 struct Fixture {
   std::filesystem::path downloads = quarn::fuzz::use_private_home();
   quarn::fuzz::WatchedStdin stdin_watch;
-  quarn::fuzz::RawAnswerServer server;
+  quarn::testing::RawAnswerServer server;
 };
 
 Fixture* fixture = nullptr;

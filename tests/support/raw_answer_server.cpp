@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace quarn::fuzz {
+namespace quarn::testing {
 namespace {
 
 constexpr int kWaitMs = 2000;  // for a client that neither sends nor reads
@@ -87,4 +87,4 @@ void RawAnswerServer::answer_one(int connection) const {
   ::shutdown(connection, SHUT_WR);
 }
 
-}  // namespace quarn::fuzz
+}  // namespace quarn::testing

@@ -1,11 +1,13 @@
 #pragma once
 // A raw TCP server on 127.0.0.1 that answers every connection with the same bytes, whatever they
-// are, then closes it: the whole HTTP answer is the caller's, status line and head included.
+// are, then closes it: the whole HTTP answer is the caller's, status line and head included, and
+// the end of the bytes is the end of the answer (unlike RawHttpServer, which keeps a connection
+// open for the next request, so that a truncated answer would wait there).
 #include <atomic>
 #include <string>
 #include <thread>
 
-namespace quarn::fuzz {
+namespace quarn::testing {
 
 class RawAnswerServer {
  public:
@@ -30,4 +32,4 @@ class RawAnswerServer {
   std::thread thread_;
 };
 
-}  // namespace quarn::fuzz
+}  // namespace quarn::testing
