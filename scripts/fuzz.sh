@@ -25,5 +25,7 @@ for target in "${targets[@]}"; do
     echo "fuzz target $target failed: the input is in build-fuzz/findings/ (replay: build-fuzz/bin/${target}_fuzz FILE)"
     exit 1
   fi
-  echo "$target: $(grep -Eo 'number_of_executed_units: [0-9]+' "$log") runs in ${seconds} s, $(grep -Eo 'DONE +cov: [0-9]+ ft: [0-9]+' "$log" | tr -s ' ')"
+  runs="$(sed -n 's/^stat::number_of_executed_units: //p' "$log")"
+  coverage="$(grep -Eo 'DONE +cov: [0-9]+ ft: [0-9]+' "$log" | sed 's/DONE *//')"
+  echo "$target: $runs runs in $seconds s, $coverage"
 done

@@ -1,7 +1,5 @@
 // The input is a suggested download name. The cleaned name is one harmless component, and the
-// name claimed for it in a folder lies directly in that folder.
-#include <unistd.h>
-
+// free name found for it in a folder lies directly in that folder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,9 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char c : name) require(is_kept(c), "the name keeps only letters, digits, '-', '.' and '_'");
   require(name.front() != '.' && name.back() != '.', "the name neither starts nor ends with a dot");
 
-  const auto claimed = quarn::unique_download_path(folder, name);
-  require(claimed.has_value(), "a free name is found in an empty folder");
-  require(claimed->path.parent_path() == folder, "the claimed name lies directly in the folder");
-  unlink(claimed->path.c_str());
+  const auto free_name = quarn::free_download_name(folder, name);
+  require(free_name.has_value(), "a free name is found in an empty folder");
+  require(free_name->parent_path() == folder, "the free name lies directly in the folder");
   return 0;
 }
