@@ -13,6 +13,8 @@ if(QUARN_SANITIZE OR QUARN_FUZZ)
   set(quarn_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${quarn_sanitizers})
   add_link_options(${quarn_sanitizers})
+  # For the few tests that cannot run sanitized (they cap the address space, which ASan reserves).
+  add_compile_definitions(QUARN_SANITIZED)
 endif()
 
 if(QUARN_FUZZ)
