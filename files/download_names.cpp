@@ -167,7 +167,11 @@ std::optional<OwnedFile> create_temporary_for(const fs::path& final_path) {
     const fs::path candidate = final_path.parent_path() / (stem + suffix);
     if (candidate == final_path) continue;  // a final name of the temporary form
     int fd = create_exclusive(candidate);
-    if (fd < 0 && errno == EEXIST && remove_if_left_over(candidate)) fd = create_exclusive(candidate);
+    if (fd < 0 && errno == EEXIST) {
+      // Checking for a leftover changes errno (a held lock leaves EAGAIN): decide here instead.
+      if (!remove_if_left_over(candidate)) continue;
+      fd = create_exclusive(candidate);
+    }
     if (fd >= 0) {
       // Held until the file is closed: another save then never takes it for a leftover.
       flock(fd, LOCK_EX | LOCK_NB);

@@ -14,6 +14,8 @@ packages=(
   googletest libgtest-dev libgmock-dev curl ffmpeg fonts-dejavu-core procps
   xvfb xauth x11-utils xdotool webkit2gtk-driver chromium desktop-file-utils xdg-utils dbus-x11
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  # sanitizer and fuzzing builds (scripts/sanitize.sh, scripts/fuzz.sh): clang, libFuzzer, symbolizer
+  clang-14 libclang-rt-14-dev llvm-14
   # packaging and its checks, style checks
   dpkg-dev file librsvg2-bin lintian appstream clang-format clang-tidy
 )

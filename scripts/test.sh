@@ -12,3 +12,7 @@ cmake -S . -B build -DQUARN_WERROR=ON
 cmake --build build -j"$(nproc)"
 bash scripts/check_tidy.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+
+# Then the backend's tests under the sanitizers, and a bounded fuzzing run (each in a folder of its own).
+bash scripts/sanitize.sh
+bash scripts/fuzz.sh

@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, QuarnCallFault, ::testing::ValuesIn(kFaultCases
 // 8: with no thread to be had (every new thread would need a larger stack than the address space
 // allows), a call is answered with one sentence and the tool goes on.
 TEST(QuarnCallFault, NoThreadForWorkIsASentence) {
+#ifdef QUARN_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit this test sets";
+#endif
   test::RawHttpServer server([](const std::string&) { return answer_with("HTTP/1.1 200 OK", "{}"); });
   const ToolRun run = run_quarn_call(server.origin(), get("/x") + get("/y"), "ulimit -s 4000000; ulimit -v 2000000; ");
   const std::string busy = R"({"error":"That command could not start. Retry."})";

@@ -1,15 +1,12 @@
 // http_json against a real server on loopback: what the service sees and what the page gets back.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
-#include <thread>
 
 #include "gate.h"
 #include "loopback_server.h"
+#include "raw_answer_server.h"
 #include "service/backend.h"
 
 namespace quarn {
@@ -175,11 +172,11 @@ TEST_F(RelayTest, GetCarriesItsBodyToo) {
   EXPECT_EQ(seen.header("Content-Type"), "application/json");
 }
 
+// libcurl asks for a 100 Continue before a body over 1 MiB and then waits up to a second for it;
+// without the Expect header it sends the body at once.
 TEST_F(RelayTest, LargeBodyGoesWithoutWaitingForContinue) {
   const Json body = {{"blob", std::string(2 << 20, 'b')}};
-  const auto start = std::chrono::steady_clock::now();
   relay_body({{"method", "POST"}, {"path", "/json"}, {"body", body}});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
   const auto seen = server_.last_request();
   EXPECT_FALSE(seen.has_header("Expect"));
   EXPECT_EQ(seen.body.size(), body.dump().size());
@@ -266,45 +263,6 @@ TEST_F(RelayTest, RefusedConnectionIsUnreachable) {
   EXPECT_EQ(result.error, kUnreachable);
 }
 
-// Answers one connection with fixed bytes and closes it: a peer that breaks mid-exchange.
-class BrokenPeer {
- public:
-  explicit BrokenPeer(std::string reply) : reply_(std::move(reply)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(listener_, 1);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      const int peer = ::accept(listener_, nullptr, nullptr);
-      std::string request;
-      char buffer[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        request.append(buffer, static_cast<std::size_t>(n));
-      }
-      ::send(peer, reply_.data(), reply_.size(), MSG_NOSIGNAL);
-      ::close(peer);
-    });
-  }
-  ~BrokenPeer() {
-    thread_.join();
-    ::close(listener_);
-  }
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  std::string reply_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 TEST(RelayBrokenPeer, BreakBeforeTheHeadIsUnreachableAfterItIncomplete) {
   const struct {
     const char* reply;
@@ -316,7 +274,8 @@ TEST(RelayBrokenPeer, BreakBeforeTheHeadIsUnreachableAfterItIncomplete) {
       {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 9\r\n\r\nnot gzip!", kIncomplete},
   };
   for (const auto& c : cases) {
-    BrokenPeer peer(c.reply);
+    quarn::testing::RawAnswerServer peer;
+    peer.serve(c.reply);
     Backend backend(peer.origin());
     EXPECT_EQ(backend.call("http_json", {{"method", "GET"}, {"path", "/x"}}).error, c.sentence) << c.reply;
   }
