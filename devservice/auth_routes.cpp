@@ -31,7 +31,8 @@ void login(ServiceState& state, const httplib::Request& req, httplib::Response& 
     return send_error(res, 400, "Enter your email or username and password.");
   }
   std::lock_guard lock(state.mutex);
-  const Account* account = state.accounts.authenticate(text_member(*body, "identifier"), text_member(*body, "password"));
+  const Account* account =
+      state.accounts.authenticate(text_member(*body, "identifier"), text_member(*body, "password"));
   if (!account) return send_error(res, 401, "That email or username and password do not match.");
   sign_in(state, caller, *account, res);
 }
@@ -54,7 +55,8 @@ void whatsapp_send(ServiceState& state, const httplib::Request& req, httplib::Re
   console_line(sent.code.empty() ? "WhatsApp to " + number + ": no verified account has this number, nothing sent"
                                  : "WhatsApp to " + number + ": your ZOLT Quarn code is " + sent.code);
   // The same answer either way, so the form does not reveal which numbers have accounts.
-  send_json(res, 200, Json{{"ok", true}, {"message", "If this number is on a verified account, we sent a WhatsApp code."}});
+  send_json(res, 200,
+            Json{{"ok", true}, {"message", "If this number is on a verified account, we sent a WhatsApp code."}});
 }
 
 void whatsapp_verify(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {

@@ -35,7 +35,8 @@ std::string country_code_for(const std::string& text) {
 
 ChannelCatalogue::ChannelCatalogue() {
   Picker picker(0x59545542ULL);
-  static const std::vector<std::string> styles = {"Kitchen", "Lab", "Daily", "Studio", "Journal", "Corner", "Club", "Academy"};
+  static const std::vector<std::string> styles = {"Kitchen", "Lab",    "Daily", "Studio",
+                                                  "Journal", "Corner", "Club",  "Academy"};
   channels_.reserve(SIZE);
   fields_.reserve(SIZE);
   for (size_t i = 0; i < SIZE; ++i) {
@@ -107,14 +108,11 @@ std::vector<const Channel*> ChannelCatalogue::search(const std::string& query, c
 }
 
 Json channel_json(const Channel& channel) {
-  return Json{{"channel_id", channel.channel_id},
-              {"channel_title", channel.title},
-              {"custom_url", channel.custom_url},
-              {"subscriber_count", channel.subscribers},
-              {"country", channel.country_code},
-              {"description", channel.description},
-              {"niche", channel.niche},
-              {"profile_url", "https://www.youtube.com/channel/" + channel.channel_id}};
+  return Json{
+      {"channel_id", channel.channel_id}, {"channel_title", channel.title},
+      {"custom_url", channel.custom_url}, {"subscriber_count", channel.subscribers},
+      {"country", channel.country_code},  {"description", channel.description},
+      {"niche", channel.niche},           {"profile_url", "https://www.youtube.com/channel/" + channel.channel_id}};
 }
 
 }  // namespace devservice

@@ -51,10 +51,11 @@ void last_whatsapp(ServiceState& state, const httplib::Request&, httplib::Respon
   std::lock_guard lock(state.mutex);
   const auto& sent = state.accounts.last_whatsapp();
   if (!sent) return send_error(res, 404, "No WhatsApp code was sent yet.");
-  send_json(res, 200, Json{{"ok", true},
-                           {"countryCode", sent->country_code},
-                           {"nationalNumber", sent->national_number},
-                           {"code", sent->code.empty() ? Json(nullptr) : Json(sent->code)}});
+  send_json(res, 200,
+            Json{{"ok", true},
+                 {"countryCode", sent->country_code},
+                 {"nationalNumber", sent->national_number},
+                 {"code", sent->code.empty() ? Json(nullptr) : Json(sent->code)}});
 }
 
 void add_fault(ServiceState& state, const httplib::Request& req, httplib::Response& res) {
@@ -73,16 +74,18 @@ void list_requests(ServiceState& state, const httplib::Request& req, httplib::Re
   } catch (const std::exception&) {
     return send_error(res, 400, "since must be a whole number.");
   }
-  send_json(res, 200, Json{{"ok", true},
-                           {"requests", state.controls.requests_json(req.get_param_value("path"),
-                                                                     req.get_param_value("method"), after)}});
+  send_json(res, 200,
+            Json{{"ok", true},
+                 {"requests",
+                  state.controls.requests_json(req.get_param_value("path"), req.get_param_value("method"), after)}});
 }
 
 }  // namespace
 
 void add_control_routes(httplib::Server& server, ServiceState& state) {
   const auto with_state = [&state](void (*handler)(ServiceState&, const httplib::Request&, httplib::Response&)) {
-    return guarded([&state, handler](const httplib::Request& req, httplib::Response& res) { handler(state, req, res); });
+    return guarded(
+        [&state, handler](const httplib::Request& req, httplib::Response& res) { handler(state, req, res); });
   };
   server.Post("/__test/reset", guarded([&state](const httplib::Request&, httplib::Response& res) {
                 state.reset();

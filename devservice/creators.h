@@ -35,10 +35,10 @@ struct CreatorMatch {
 };
 
 struct CreatorSearch {
-  bool direct_username = false;        // the phrase was "@name"
-  std::vector<CreatorMatch> matches;   // best fit first, at most RESULT_LIMIT
-  std::string empty_stage;             // why nothing matched: a stage word, or empty when something did
-  std::string warning;                 // the sentence for `empty_stage`
+  bool direct_username = false;       // the phrase was "@name"
+  std::vector<CreatorMatch> matches;  // best fit first, at most RESULT_LIMIT
+  std::string empty_stage;            // why nothing matched: a stage word, or empty when something did
+  std::string warning;                // the sentence for `empty_stage`
 };
 
 // What a phrase is matched against, kept ready beside each creator.

@@ -83,7 +83,8 @@ std::optional<int64_t> whole_count(const Json& value) {
 void start_search(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the search as a JSON object.");
-  const std::string query = body->contains("query") && (*body)["query"].is_string() ? trim((*body)["query"].get<std::string>()) : "";
+  const std::string query =
+      body->contains("query") && (*body)["query"].is_string() ? trim((*body)["query"].get<std::string>()) : "";
   if (query.empty()) return send_error(res, 400, "Type a niche, country, or creator name.");
   if (utf8_length(query) > 200) return send_error(res, 400, "Keep the search under 200 characters.");
 
@@ -92,7 +93,8 @@ void start_search(ServiceState& state, const httplib::Request& req, httplib::Res
     const Json& filters = (*body)["filters"];
     if (filters.contains("country") && filters["country"].is_array()) {
       for (const auto& code : filters["country"]) {
-        if (code.is_string() && !trim(code.get<std::string>()).empty()) search_query.countries.push_back(ascii_upper(trim(code.get<std::string>())));
+        if (code.is_string() && !trim(code.get<std::string>()).empty())
+          search_query.countries.push_back(ascii_upper(trim(code.get<std::string>())));
       }
     }
     if (filters.contains("followersMin")) {
@@ -103,7 +105,8 @@ void start_search(ServiceState& state, const httplib::Request& req, httplib::Res
       search_query.followers_max = whole_count(filters["followersMax"]);
       if (!search_query.followers_max) return send_error(res, 400, "Max followers must be a number.");
     }
-    if (search_query.followers_min && search_query.followers_max && *search_query.followers_min > *search_query.followers_max) {
+    if (search_query.followers_min && search_query.followers_max &&
+        *search_query.followers_min > *search_query.followers_max) {
       return send_error(res, 400, "Min followers cannot be above max followers.");
     }
   }
@@ -174,10 +177,13 @@ Json discovery_run_json(const DiscoveryRun& run, int64_t elapsed_ms, const std::
     const double within = static_cast<double>(elapsed_ms - phase_start) / static_cast<double>(point.phase->duration_ms);
     const auto order = discovery_order(matches);
     const size_t n = order.size();
-    const auto share = [n](double fraction) { return std::min(n, static_cast<size_t>(std::ceil(fraction * static_cast<double>(n)))); };
+    const auto share = [n](double fraction) {
+      return std::min(n, static_cast<size_t>(std::ceil(fraction * static_cast<double>(n))));
+    };
     if (stage == "loading_stats") {
       const size_t with_stats = share(within);
-      for (size_t i = 0; i < n; ++i) partial.push_back(creator_row(order[i], i < with_stats ? Detail::stats : Detail::verified));
+      for (size_t i = 0; i < n; ++i)
+        partial.push_back(creator_row(order[i], i < with_stats ? Detail::stats : Detail::verified));
     } else if (stage == "verifying_profiles") {
       const size_t shown = share(0.4 + 0.6 * within);
       for (size_t i = 0; i < shown; ++i) partial.push_back(creator_row(order[i], Detail::verified));

@@ -11,12 +11,15 @@ namespace devservice {
 namespace {
 
 const std::vector<Phase>& phases_for(DownloadKind kind) {
-  static const std::vector<Phase> tiktok = {
-      {"queued", "queued", 800}, {"resolving", "resolving", 700}, {"downloading", "downloading", 1500},
-      {"processing", "processing", 1000}};
-  static const std::vector<Phase> archive = {
-      {"queued", "queued", 600},          {"fetching", "fetching", 800},        {"downloading", "downloading", 1600},
-      {"processing", "processing", 1000}, {"validating", "validating", 600}};
+  static const std::vector<Phase> tiktok = {{"queued", "queued", 800},
+                                            {"resolving", "resolving", 700},
+                                            {"downloading", "downloading", 1500},
+                                            {"processing", "processing", 1000}};
+  static const std::vector<Phase> archive = {{"queued", "queued", 600},
+                                             {"fetching", "fetching", 800},
+                                             {"downloading", "downloading", 1600},
+                                             {"processing", "processing", 1000},
+                                             {"validating", "validating", 600}};
   return kind == DownloadKind::tiktok ? tiktok : archive;
 }
 
@@ -39,8 +42,12 @@ DownloadJob* owned_job(ServiceState& state, const std::string& id, const Caller&
 }
 
 Json tiktok_job_json(const DownloadJob& job, const DownloadView& view, int64_t credits) {
-  Json out{{"id", job.id},         {"status", view.status}, {"progress", view.progress}, {"url", job.url},
-           {"speed", job.speed},   {"filename", job.filename},
+  Json out{{"id", job.id},
+           {"status", view.status},
+           {"progress", view.progress},
+           {"url", job.url},
+           {"speed", job.speed},
+           {"filename", job.filename},
            {"downloadPath", view.ready ? Json("/api/download/speed/" + job.id + "/file") : Json(nullptr)}};
   if (view.failed) out["error"] = view.error;
   out["creditsRemaining"] = credits;
@@ -48,7 +55,7 @@ Json tiktok_job_json(const DownloadJob& job, const DownloadView& view, int64_t c
 }
 
 Json archive_status_json(const DownloadJob& job, const DownloadView& view, int64_t credits) {
-  Json out{{"ok", !view.failed}, {"job_id", job.id},       {"status", view.status}, {"progress", view.progress},
+  Json out{{"ok", !view.failed},   {"job_id", job.id},       {"status", view.status},   {"progress", view.progress},
            {"option", job.option}, {"quality", job.quality}, {"filename", job.filename}};
   if (view.failed) out["error"] = view.error;
   out["creditsRemaining"] = credits;
@@ -86,10 +93,12 @@ void start_tiktok(ServiceState& state, const httplib::Request& req, httplib::Res
   if (!body) return send_error(res, 400, "Send the download as a JSON object.");
   const Json url_value = body->value("url", Json());
   const std::string url = url_value.is_string() ? trim(url_value.get<std::string>()) : "";
-  if (link_platform(url) != "tiktok") return send_error(res, 400, "Paste a full TikTok link, including https://www.tiktok.com/.");
+  if (link_platform(url) != "tiktok")
+    return send_error(res, 400, "Paste a full TikTok link, including https://www.tiktok.com/.");
   const Json speed_value = body->value("speed", Json(1));
   const double speed = speed_value.is_number() ? speed_value.get<double>() : 0;
-  if (std::abs(speed - 1.0) > 1e-9 && std::abs(speed - 1.2) > 1e-9) return send_error(res, 400, "Choose speed 1 or 1.2.");
+  if (std::abs(speed - 1.0) > 1e-9 && std::abs(speed - 1.2) > 1e-9)
+    return send_error(res, 400, "Choose speed 1 or 1.2.");
 
   std::lock_guard lock(state.mutex);
   DownloadJob job = new_job(state, DownloadKind::tiktok, caller.account_id, url);
@@ -106,7 +115,8 @@ void poll_tiktok(ServiceState& state, const httplib::Request& req, httplib::Resp
   DownloadJob* job = owned_job(state, req.matches[1].str(), caller, DownloadKind::tiktok);
   if (!job) return send_error(res, 404, "That download job was not found.");
   const auto view = download_view(*job, state.clock.now_ms() - job->started_ms);
-  send_json(res, 200, Json{{"ok", true}, {"job", tiktok_job_json(*job, view, state.ledger.balance(caller.account_id))}});
+  send_json(res, 200,
+            Json{{"ok", true}, {"job", tiktok_job_json(*job, view, state.ledger.balance(caller.account_id))}});
 }
 
 void start_archive(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
@@ -120,9 +130,10 @@ void start_archive(ServiceState& state, const httplib::Request& req, httplib::Re
   if (link_platform(url) != "youtube") return send_error(res, 400, "Paste a YouTube or youtu.be link.");
   const Json option_value = body->value("option", Json("original"));
   const std::string option = option_value.is_string() ? option_value.get<std::string>() : "";
-  if (option != "original" && option != "modified") return send_error(res, 400, "Choose the original or the modified version.");
+  if (option != "original" && option != "modified")
+    return send_error(res, 400, "Choose the original or the modified version.");
   const Json quality_value = body->value("quality", Json("1080"));
-  const std::string quality = quality_value.is_string() ? quality_value.get<std::string>()
+  const std::string quality = quality_value.is_string()           ? quality_value.get<std::string>()
                               : quality_value.is_number_integer() ? std::to_string(quality_value.get<int>())
                                                                   : "";
   if (quality != "720" && quality != "1080" && quality != "1440" && quality != "2160") {
@@ -136,10 +147,11 @@ void start_archive(ServiceState& state, const httplib::Request& req, httplib::Re
   job.filename = "youtube-" + video_slug(url) + "-" + quality + "p" + (option == "modified" ? "-modified.mp4" : ".mp4");
   job.clip = state.media.youtube_clip(quality, option == "modified");
   if (!admit(state, job, res)) return;
-  send_json(res, 200, Json{{"ok", true},
-                           {"job_id", job.id},
-                           {"status", "queued"},
-                           {"creditsRemaining", state.ledger.balance(caller.account_id)}});
+  send_json(res, 200,
+            Json{{"ok", true},
+                 {"job_id", job.id},
+                 {"status", "queued"},
+                 {"creditsRemaining", state.ledger.balance(caller.account_id)}});
 }
 
 void poll_archive(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
@@ -211,16 +223,16 @@ void add_download_routes(Router& router, ServiceState& state) {
               [&state](const auto& req, auto& res, const Caller& c) { start_tiktok(state, req, res, c); });
   router.get(R"(/api/download/speed/([^/]+))", Access::signed_in,
              [&state](const auto& req, auto& res, const Caller& c) { poll_tiktok(state, req, res, c); });
-  router.get(R"(/api/download/speed/([^/]+)/file)", Access::signed_in, [&state](const auto& req, auto& res, const Caller& c) {
-    serve_file(state, req, res, c, DownloadKind::tiktok);
-  });
+  router.get(
+      R"(/api/download/speed/([^/]+)/file)", Access::signed_in,
+      [&state](const auto& req, auto& res, const Caller& c) { serve_file(state, req, res, c, DownloadKind::tiktok); });
   router.post("/api/archive/download", Access::signed_in,
               [&state](const auto& req, auto& res, const Caller& c) { start_archive(state, req, res, c); });
   router.get(R"(/api/archive/status/([^/]+))", Access::signed_in,
              [&state](const auto& req, auto& res, const Caller& c) { poll_archive(state, req, res, c); });
-  router.get(R"(/api/archive/result/([^/]+))", Access::signed_in, [&state](const auto& req, auto& res, const Caller& c) {
-    serve_file(state, req, res, c, DownloadKind::archive);
-  });
+  router.get(
+      R"(/api/archive/result/([^/]+))", Access::signed_in,
+      [&state](const auto& req, auto& res, const Caller& c) { serve_file(state, req, res, c, DownloadKind::archive); });
 }
 
 }  // namespace devservice

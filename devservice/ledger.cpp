@@ -26,8 +26,7 @@ void Ledger::reset() {
   record("usr_demo", "PLAY_PURCHASE", 2500, 6 * day);
   record("usr_demo", "DOWNLOAD_VIDEO_RESERVE", -COST_PER_VIDEO, 2 * day);
   record("usr_demo", "DOWNLOAD_VIDEO_COMMIT", 0, 2 * day);
-  wallets_["usr_demo"].purchases.push_back(
-      Purchase{"pur_demo_boost", "Boost", "Completed", "Google Play", 2500, 5.0});
+  wallets_["usr_demo"].purchases.push_back(Purchase{"pur_demo_boost", "Boost", "Completed", "Google Play", 2500, 5.0});
   record("usr_newbie", "STARTER_GRANT", 50, day);
 }
 

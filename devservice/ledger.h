@@ -23,8 +23,10 @@ struct ChargeKinds {
   const char* commit;
   const char* refund;
 };
-inline constexpr ChargeKinds DOWNLOAD_CHARGE{"DOWNLOAD_VIDEO_RESERVE", "DOWNLOAD_VIDEO_COMMIT", "DOWNLOAD_VIDEO_REFUND"};
-inline constexpr ChargeKinds RESEARCH_CHARGE{"RESEARCH_DISCOVER", "RESEARCH_DISCOVER_COMMIT", "RESEARCH_DISCOVER_REFUND"};
+inline constexpr ChargeKinds DOWNLOAD_CHARGE{"DOWNLOAD_VIDEO_RESERVE", "DOWNLOAD_VIDEO_COMMIT",
+                                             "DOWNLOAD_VIDEO_REFUND"};
+inline constexpr ChargeKinds RESEARCH_CHARGE{"RESEARCH_DISCOVER", "RESEARCH_DISCOVER_COMMIT",
+                                             "RESEARCH_DISCOVER_REFUND"};
 inline constexpr ChargeKinds YOUTUBE_CHARGE{"YOUTUBE_RESEARCH", "YOUTUBE_RESEARCH_COMMIT", "YOUTUBE_RESEARCH_REFUND"};
 inline constexpr ChargeKinds REACTION_CHARGE{"TFS_REACTION", "TFS_REACTION_COMMIT", "TFS_REACTION_REFUND"};
 

@@ -18,8 +18,10 @@ void print_welcome(const devservice::Options& options, int port) {
   console_line("  WhatsApp: demo's number is +92 3001234567; codes: " +
                (options.whatsapp_code.empty() ? std::string("random per send") : options.whatsapp_code) +
                " (--whatsapp-code), printed here when sent");
-  console_line("front end: " + (options.frontend_dir.empty() ? std::string("none (--frontend DIR)") : options.frontend_dir));
-  console_line(std::string("test controls: ") + (options.test_controls ? "on, under /__test/" : "off (--test-controls)"));
+  console_line("front end: " +
+               (options.frontend_dir.empty() ? std::string("none (--frontend DIR)") : options.frontend_dir));
+  console_line(std::string("test controls: ") +
+               (options.test_controls ? "on, under /__test/" : "off (--test-controls)"));
   console_line("links containing \"unavailable\" make jobs fail, to try failure paths");
 }
 

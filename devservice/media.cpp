@@ -43,12 +43,12 @@ void append_encoding(std::vector<std::string>& args) {
 
 std::vector<std::string> test_pattern_inputs(Size size, int tone_hz) {
   auto args = ffmpeg_prefix();
-  append(args, {"-f", "lavfi", "-i",
-                "testsrc2=size=" + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                    ":rate=24:duration=" + std::to_string(CLIP_SECONDS),
-                "-f", "lavfi", "-i",
-                "sine=frequency=" + std::to_string(tone_hz) + ":sample_rate=44100:duration=" +
-                    std::to_string(CLIP_SECONDS)});
+  append(args,
+         {"-f", "lavfi", "-i",
+          "testsrc2=size=" + std::to_string(size.width) + "x" + std::to_string(size.height) +
+              ":rate=24:duration=" + std::to_string(CLIP_SECONDS),
+          "-f", "lavfi", "-i",
+          "sine=frequency=" + std::to_string(tone_hz) + ":sample_rate=44100:duration=" + std::to_string(CLIP_SECONDS)});
   return args;
 }
 
@@ -76,8 +76,9 @@ std::string merge_graph(const MergeRequest& request) {
   if (request.commentary.empty()) return graph + ";[m]null[v]";
   const int font_size = std::max(10, source.height / 16);
   // The text comes from a file in the merge's own folder, so nothing the user typed is parsed as filter syntax.
-  return graph + ";[m]drawtext=textfile=commentary.txt:expansion=none:fontcolor=white:fontsize=" +
-         std::to_string(font_size) + ":box=1:boxcolor=black@0.5:x=(w-text_w)/2:y=6[v]";
+  return graph +
+         ";[m]drawtext=textfile=commentary.txt:expansion=none:fontcolor=white:fontsize=" + std::to_string(font_size) +
+         ":box=1:boxcolor=black@0.5:x=(w-text_w)/2:y=6[v]";
 }
 
 // A clip is made again when its file is gone, for instance removed by a temporary-folder cleaner.
@@ -185,8 +186,8 @@ MediaFuture MediaStore::merge(MergeRequest request) {
     if (!request.commentary.empty()) std::ofstream(work_dir / "commentary.txt", std::ios::binary) << request.commentary;
 
     auto args = ffmpeg_prefix();
-    append(args, {"-i", source->string(), "-i", "reaction.bin", "-filter_complex", merge_graph(request), "-map",
-                  "[v]", "-map", "0:a?", "-t", std::to_string(request.source.seconds)});
+    append(args, {"-i", source->string(), "-i", "reaction.bin", "-filter_complex", merge_graph(request), "-map", "[v]",
+                  "-map", "0:a?", "-t", std::to_string(request.source.seconds)});
     // The stacked picture has no fixed rate when the two frame rates differ; a constant-rate output
     // would then be filled at the time base's rate (a million frames a second for WebM).
     append(args, {"-fps_mode", "vfr"});

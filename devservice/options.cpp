@@ -25,11 +25,13 @@ ParsedOptions failure(std::string message) { return {std::nullopt, std::move(mes
 std::string usage_text() {
   const Options defaults;
   return "Usage: quarn-devservice [flags]\n"
-         "  --port N              port on 127.0.0.1 (default " + std::to_string(defaults.port) +
+         "  --port N              port on 127.0.0.1 (default " +
+         std::to_string(defaults.port) +
          "; 0 picks a free port)\n"
          "  --frontend DIR        serve the built front end from DIR at / (default: none)\n"
          "  --test-controls       enable the /__test/ controls (default: off)\n"
-         "  --demo-password TEXT  password of the demo accounts (default: " + defaults.demo_password +
+         "  --demo-password TEXT  password of the demo accounts (default: " +
+         defaults.demo_password +
          ")\n"
          "  --whatsapp-code DIGITS  fixed 6-digit WhatsApp code (default: a random code per send)\n"
          "  --help                show this text\n";

@@ -62,8 +62,8 @@ std::string word_stem(std::string_view word) {
     return true;
   };
   // Plurals first ("bakeries" -> "bakery", "classes" -> "class", "cooks" -> "cook"), then verb endings.
-  const bool es_plural = ends_with(stem, "sses") || ends_with(stem, "xes") || ends_with(stem, "ches") ||
-                         ends_with(stem, "shes");
+  const bool es_plural =
+      ends_with(stem, "sses") || ends_with(stem, "xes") || ends_with(stem, "ches") || ends_with(stem, "shes");
   const bool s_plural = !ends_with(stem, "ss") && !ends_with(stem, "us") && !ends_with(stem, "is");
   if (!strip("ies", "y")) {
     if (es_plural) {

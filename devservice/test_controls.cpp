@@ -14,7 +14,8 @@ namespace {
 constexpr size_t LOGGED_BODY_LIMIT = 64 * 1024;
 
 bool path_matches(const std::string& pattern, const std::string& path) {
-  if (!pattern.empty() && pattern.back() == '*') return path.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+  if (!pattern.empty() && pattern.back() == '*')
+    return path.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
   return pattern == path;
 }
 
@@ -44,7 +45,8 @@ Json form_json(const httplib::Request& req) {
 
 std::optional<Fault> fault_from_json(const Json& fields, std::string& problem) {
   Fault fault;
-  if (!fields.is_object() || !fields.contains("path") || !fields["path"].is_string() || fields["path"].get<std::string>().empty()) {
+  if (!fields.is_object() || !fields.contains("path") || !fields["path"].is_string() ||
+      fields["path"].get<std::string>().empty()) {
     problem = "A fault needs a path.";
     return std::nullopt;
   }
@@ -56,7 +58,8 @@ std::optional<Fault> fault_from_json(const Json& fields, std::string& problem) {
   fault.body = fields.value("body", Json::object());
   fault.content_type = fields.value("contentType", std::string{});
   fault.drop = fields.value("drop", std::string{});
-  if (fault.times < 1 || fault.delay_ms < 0 || fault.delay_ms > 600000 || (fault.status != 0 && (fault.status < 100 || fault.status > 599))) {
+  if (fault.times < 1 || fault.delay_ms < 0 || fault.delay_ms > 600000 ||
+      (fault.status != 0 && (fault.status < 100 || fault.status > 599))) {
     problem = "A fault needs times of 1 or more, delayMs from 0 to 600000 and a status from 100 to 599.";
     return std::nullopt;
   }
@@ -68,9 +71,14 @@ std::optional<Fault> fault_from_json(const Json& fields, std::string& problem) {
 }
 
 Json fault_json(const Fault& fault) {
-  return Json{{"method", fault.method}, {"path", fault.path},       {"times", fault.times},
-              {"delayMs", fault.delay_ms}, {"status", fault.status}, {"body", fault.body},
-              {"contentType", fault.content_type}, {"drop", fault.drop}};
+  return Json{{"method", fault.method},
+              {"path", fault.path},
+              {"times", fault.times},
+              {"delayMs", fault.delay_ms},
+              {"status", fault.status},
+              {"body", fault.body},
+              {"contentType", fault.content_type},
+              {"drop", fault.drop}};
 }
 
 void TestControls::reset() {
@@ -120,8 +128,9 @@ void TestControls::record(const httplib::Request& req) {
   Json query = Json::object();
   for (const auto& [name, value] : req.params) query[name] = value;
 
-  Json entry{{"method", req.method},   {"path", req.path},          {"target", req.target},
-             {"query", query},         {"headers", headers},        {"headerList", header_list},
+  Json entry{{"method", req.method},        {"path", req.path},
+             {"target", req.target},        {"query", query},
+             {"headers", headers},          {"headerList", header_list},
              {"bodySize", req.body.size()}, {"body", req.body.substr(0, LOGGED_BODY_LIMIT)}};
   if (req.is_multipart_form_data()) {
     entry["body"] = "";

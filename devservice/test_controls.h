@@ -13,11 +13,11 @@ namespace devservice {
 
 // How a matched request is answered instead of (or before) its normal handling.
 struct Fault {
-  std::string method;     // empty: any method
-  std::string path;       // exact path, or a prefix when it ends with "*"
-  int times = 1;          // how many of the next matching requests it applies to
-  int delay_ms = 0;       // real milliseconds to wait first
-  int status = 0;         // 0: after the delay, answer normally
+  std::string method;  // empty: any method
+  std::string path;    // exact path, or a prefix when it ends with "*"
+  int times = 1;       // how many of the next matching requests it applies to
+  int delay_ms = 0;    // real milliseconds to wait first
+  int status = 0;      // 0: after the delay, answer normally
   Json body = Json::object();
   std::string content_type;  // with a text `body`: send that text raw under this type
   std::string drop;          // "": answer; "before-head": close with no answer; "mid-body": close halfway

@@ -39,8 +39,11 @@ std::string result_name(const TransformJob& job, const TransformView& view) {
 }
 
 Json status_json(const TransformJob& job, const TransformView& view) {
-  Json out{{"ok", !view.prepare_failed}, {"prepareId", job.prepare_id}, {"status", view.status},
-           {"stage", view.stage},         {"progress", view.progress}};
+  Json out{{"ok", !view.prepare_failed},
+           {"prepareId", job.prepare_id},
+           {"status", view.status},
+           {"stage", view.stage},
+           {"progress", view.progress}};
   if (view.prepared) out["jobId"] = job.id;
   out["fallback"] = view.fallback;
   const bool done = view.merged || view.fallback;
@@ -82,7 +85,8 @@ void prepare(ServiceState& state, const httplib::Request& req, httplib::Response
     Account* account = state.accounts.find_by_id(caller.account_id);
     if (!account) return send_error(res, 401, "Sign in to continue.");
     if (!account->account_verified) {
-      return send_error(res, 403, "Verify the email or WhatsApp number on this account before a search, download, or merge.");
+      return send_error(res, 403,
+                        "Verify the email or WhatsApp number on this account before a search, download, or merge.");
     }
     if (!prepare_id.empty() && state.transforms.by_prepare_id.contains(prepare_id)) {
       return send_error(res, 409, "That prepare id is already in use.");
@@ -112,14 +116,15 @@ void prepare(ServiceState& state, const httplib::Request& req, httplib::Response
       const auto view = transform_view(job, state.clock.now_ms());
       if (view.prepare_failed) return send_error(res, 422, "That video could not be fetched. Try another link.");
       if (view.prepared) {
-        return send_json(res, 200, Json{{"ok", true},
-                                        {"jobId", job.id},
-                                        {"prepareId", job.prepare_id},
-                                        {"platform", job.platform},
-                                        {"status", view.status},
-                                        {"stage", view.stage},
-                                        {"progress", 100},
-                                        {"creditsRemaining", state.ledger.balance(caller.account_id)}});
+        return send_json(res, 200,
+                         Json{{"ok", true},
+                              {"jobId", job.id},
+                              {"prepareId", job.prepare_id},
+                              {"platform", job.platform},
+                              {"status", view.status},
+                              {"stage", view.stage},
+                              {"progress", 100},
+                              {"creditsRemaining", state.ledger.balance(caller.account_id)}});
       }
     }
     std::this_thread::sleep_for(PREPARE_POLL);
@@ -143,7 +148,8 @@ void merge(ServiceState& state, const httplib::Request& req, httplib::Response& 
   const std::string layout = form_text(req, "layout");
   if (layout != "split" && layout != "pip") return send_error(res, 400, "Choose the split or pip layout.");
   const std::string commentary = form_text(req, "commentary");
-  if (utf8_length(commentary) > MAX_COMMENTARY_CHARS) return send_error(res, 400, "Keep the commentary to 500 characters.");
+  if (utf8_length(commentary) > MAX_COMMENTARY_CHARS)
+    return send_error(res, 400, "Keep the commentary to 500 characters.");
   const auto webcam = req.has_file("webcam") ? req.get_file_value("webcam") : httplib::MultipartFormData{};
   if (webcam.content.empty()) return send_error(res, 400, "Record a reaction before merging.");
   if (webcam.content.size() > MAX_REACTION_BYTES) {
@@ -167,11 +173,12 @@ void merge(ServiceState& state, const httplib::Request& req, httplib::Response& 
   job->merge_started_ms = state.clock.now_ms();
   job->merged = state.media.merge(MergeRequest{job->source, webcam.content, layout == "pip", commentary,
                                                job->id + "-" + std::to_string(job->merges_started)});
-  send_json(res, 200, Json{{"ok", true},
-                           {"jobId", job->id},
-                           {"status", "merging"},
-                           {"stage", "upload"},
-                           {"creditsRemaining", state.ledger.balance(caller.account_id)}});
+  send_json(res, 200,
+            Json{{"ok", true},
+                 {"jobId", job->id},
+                 {"status", "merging"},
+                 {"stage", "upload"},
+                 {"creditsRemaining", state.ledger.balance(caller.account_id)}});
 }
 
 void merged_file(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
@@ -182,8 +189,9 @@ void merged_file(ServiceState& state, const httplib::Request& req, httplib::Resp
     if (!job) return send_file_refusal(res, 404, "That Transform Studio job was not found.");
     const auto view = transform_view(*job, state.clock.now_ms());
     if (!view.merged && !view.fallback) {
-      return send_file_refusal(res, 409, view.merging ? "The merge is not finished yet. Retry in a moment."
-                                                      : "Merge a reaction before saving.");
+      return send_file_refusal(
+          res, 409,
+          view.merging ? "The merge is not finished yet. Retry in a moment." : "Merge a reaction before saving.");
     }
     file = view.merged ? *job->merged.get() : *job->source.file.get();
   }

@@ -18,9 +18,8 @@ void discover(ServiceState& state, const httplib::Request& req, httplib::Respons
   const std::string query = query_value.is_string() ? trim(query_value.get<std::string>()) : "";
   if (query.empty()) return send_error(res, 400, "Type a topic or channel name.");
   const Json limit_value = body->value("limit", Json());
-  const int limit = limit_value.is_number_integer()
-                        ? std::clamp(limit_value.get<int>(), 1, ChannelCatalogue::MAX_LIMIT)
-                        : DEFAULT_LIMIT;
+  const int limit = limit_value.is_number_integer() ? std::clamp(limit_value.get<int>(), 1, ChannelCatalogue::MAX_LIMIT)
+                                                    : DEFAULT_LIMIT;
   const Json country_value = body->value("country", Json());
   const std::string country = country_value.is_string() ? trim(country_value.get<std::string>()) : "";
 

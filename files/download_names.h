@@ -44,8 +44,8 @@ struct OwnedFile {
 
 // The names a download may take, in order: name, stem-2.ext … stem-999.ext, stem-<pid>.ext.
 // `attempt` counts from 0; nullopt past the last.
-std::optional<std::filesystem::path> download_name_candidate(const std::filesystem::path& folder,
-                                                             std::string_view name, int attempt);
+std::optional<std::filesystem::path> download_name_candidate(const std::filesystem::path& folder, std::string_view name,
+                                                             int attempt);
 
 // The first candidate name that nothing holds now (a link counts as taken); nullopt when none.
 std::optional<std::filesystem::path> free_download_name(const std::filesystem::path& folder, std::string_view name);

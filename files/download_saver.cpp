@@ -28,8 +28,7 @@ std::string content_type_text(const std::optional<std::string>& value) {
 
 bool is_refusal(const ResponseHead& head) {
   const std::string type = content_type_text(head.content_type);
-  return head.status < 200 || head.status > 299 || type.find("json") != std::string::npos ||
-         type.starts_with("text/");
+  return head.status < 200 || head.status > 299 || type.find("json") != std::string::npos || type.starts_with("text/");
 }
 
 // The service's own sentence at /error/message or in a string "error", else the fallback.

@@ -24,8 +24,7 @@ CommandResult save_text_file(ApiState& state, std::string_view file_name, std::s
 CommandResult studio_upload_begin(ApiState& state);
 CommandResult studio_upload_chunk(ApiState& state, std::string_view id, std::span<const std::uint8_t> chunk);
 CommandResult studio_merge(ApiState& state, std::string_view job_id, std::string_view layout,
-                           std::string_view commentary, std::string_view upload_id,
-                           std::string_view webcam_name);
+                           std::string_view commentary, std::string_view upload_id, std::string_view webcam_name);
 
 // Store operations. take_upload: nullopt when the id is not in the store; throws
 // UploadStoreUnusable when the upload-store lock is unusable.

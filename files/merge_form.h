@@ -10,8 +10,7 @@ namespace quarn {
 inline constexpr std::size_t kMaxCommentaryChars = 500;
 
 // jobId as given, layout "pip" or "split", commentary cut to its first 500 characters.
-std::vector<FormField> merge_form_fields(std::string_view job_id, std::string_view layout,
-                                         std::string_view commentary);
+std::vector<FormField> merge_form_fields(std::string_view job_id, std::string_view layout, std::string_view commentary);
 
 // The recording as "reaction.mp4" (video/mp4) when webcam_name ends in ".mp4" in any letter case,
 // else as "reaction.webm" (video/webm). The bytes are referenced, not copied.

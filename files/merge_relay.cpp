@@ -50,8 +50,7 @@ std::optional<std::string> read_recording(const fs::path& path) {
 }  // namespace
 
 CommandResult studio_merge(ApiState& state, std::string_view job_id, std::string_view layout,
-                           std::string_view commentary, std::string_view upload_id,
-                           std::string_view webcam_name) {
+                           std::string_view commentary, std::string_view upload_id, std::string_view webcam_name) {
   if (is_blank(job_id) || job_id.size() > kMaxJobIdBytes) return CommandResult::failure(kPrepareVideo);
 
   std::optional<fs::path> file;
@@ -75,9 +74,8 @@ CommandResult studio_merge(ApiState& state, std::string_view job_id, std::string
   HttpRequest request;
   request.method = "POST";
   request.url = state.service_origin + kMergePath;
-  request.headers = {{"Origin", state.service_origin},
-                     {"Referer", state.service_origin + "/"},
-                     {"Accept", "application/json"}};
+  request.headers = {
+      {"Origin", state.service_origin}, {"Referer", state.service_origin + "/"}, {"Accept", "application/json"}};
   request.form_fields = merge_form_fields(job_id, layout, commentary);
   request.form_file = merge_form_file(webcam_name, *recording);
   request.deadline = kMergeDeadline;

@@ -17,8 +17,7 @@ std::optional<std::filesystem::path> user_download_folder();
 
 // XDG_DOWNLOAD_DIR from the text of a user-dirs.dirs file, read the way GLib reads it: the last
 // valid line wins, values are "$HOME/..." or absolute, and a trailing slash is dropped.
-std::optional<std::filesystem::path> parse_download_dir(std::string_view user_dirs,
-                                                        const std::filesystem::path& home);
+std::optional<std::filesystem::path> parse_download_dir(std::string_view user_dirs, const std::filesystem::path& home);
 
 // Where per-user temporary files go: $XDG_RUNTIME_DIR, else the system temporary folder.
 std::filesystem::path temporary_root();

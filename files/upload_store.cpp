@@ -29,8 +29,8 @@ std::atomic<std::uint64_t> next_sequence{1};
 
 std::string new_upload_id() {
   const std::uint64_t sequence = next_sequence.fetch_add(1);
-  return "up-" + std::to_string(platform::process_id()) + "-" + std::to_string(platform::wall_clock_ns()) +
-         "-" + std::to_string(sequence);
+  return "up-" + std::to_string(platform::process_id()) + "-" + std::to_string(platform::wall_clock_ns()) + "-" +
+         std::to_string(sequence);
 }
 
 }  // namespace

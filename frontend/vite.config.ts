@@ -38,7 +38,13 @@ function listBundledPackages(): Plugin {
           if (match) names.add(match[1]);
         }
       }
-      writeFileSync(target, [...names].sort().map((name) => `${name}\n`).join(""));
+      writeFileSync(
+        target,
+        [...names]
+          .sort()
+          .map((name) => `${name}\n`)
+          .join(""),
+      );
     },
   };
 }
@@ -58,9 +64,7 @@ export default defineConfig(({ command, mode }) => ({
   server:
     command === "serve" && mode !== "test"
       ? {
-          proxy: Object.fromEntries(
-            ["/api", "/tfs"].map((path) => [path, { target: `http://127.0.0.1:${devservicePort()}` }]),
-          ),
+          proxy: Object.fromEntries(["/api", "/tfs"].map((path) => [path, { target: `http://127.0.0.1:${devservicePort()}` }])),
         }
       : undefined,
   test: {

@@ -11,9 +11,9 @@
 namespace quarn {
 
 struct ApiState {
-  std::string service_origin;   // no trailing slash
-  Guarded<ClientHandle> client; // the client lock
-  Guarded<UploadStore> uploads; // the upload-store lock
+  std::string service_origin;                        // no trailing slash
+  Guarded<ClientHandle> client;                      // the client lock
+  Guarded<UploadStore> uploads;                      // the upload-store lock
   StopHandle stop = std::make_shared<StopSignal>();  // set when the program closes
 };
 

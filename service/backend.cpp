@@ -14,8 +14,8 @@ namespace {
 using Work = std::function<CommandResult(ApiState&)>;
 
 struct Prepared {
-  Work work;             // empty when the arguments do not fit
-  std::string problem;   // the description when they do not
+  Work work;            // empty when the arguments do not fit
+  std::string problem;  // the description when they do not
   bool runs_inline = false;
 };
 
@@ -83,7 +83,6 @@ std::optional<Prepared> prepare(std::string_view command, const Json& args) {
   return p;
 }
 
-
 constexpr const char* kCouldNotRun = "That command could not run. Retry.";
 constexpr const char* kCouldNotStart = "That command could not start. Retry.";
 
@@ -135,9 +134,8 @@ void Backend::dispatch(std::string_view command, Json args, std::function<void(C
   // The task holds the only copy of `done` until it is posted; a task that cannot be posted is
   // handed back to answer here.
   auto answer = std::make_shared<std::function<void(CommandResult)>>(std::move(done));
-  const bool posted = impl_->pool.post([this, work = std::move(prepared->work), answer] {
-    (*answer)(run_work(work, impl_->state));
-  });
+  const bool posted =
+      impl_->pool.post([this, work = std::move(prepared->work), answer] { (*answer)(run_work(work, impl_->state)); });
   if (!posted) (*answer)(CommandResult::failure(kCouldNotStart));
 }
 

@@ -63,8 +63,8 @@ std::optional<std::map<std::string, std::string>> ArgReader::text_map_optional(c
   if (!ok()) return std::nullopt;
   const Json* value = find(key);
   if (value == nullptr) return std::nullopt;
-  const std::string problem = "The argument " + std::string(key) + " of " + command_ +
-                              " must be an object whose values are all text.";
+  const std::string problem =
+      "The argument " + std::string(key) + " of " + command_ + " must be an object whose values are all text.";
   if (!value->is_object()) {
     fail(problem);
     return std::nullopt;
@@ -99,8 +99,8 @@ std::optional<std::vector<std::uint8_t>> ArgReader::bytes(const char* key) {
     return std::nullopt;
   }
   if (value->is_binary()) return value->get_binary();
-  const std::string problem = "The argument " + std::string(key) + " of " + command_ +
-                              " must be an array of whole numbers from 0 to 255.";
+  const std::string problem =
+      "The argument " + std::string(key) + " of " + command_ + " must be an array of whole numbers from 0 to 255.";
   if (!value->is_array()) {
     fail(problem);
     return std::nullopt;

@@ -121,7 +121,7 @@ struct Transfer {
   bool malformed = false;      // a body without a final head to go with it
   bool resent = false;         // libcurl tried to send the request again
   int requests_sent = 0;
-  int answers_seen = 0;        // heads with a status of 200 or more
+  int answers_seen = 0;  // heads with a status of 200 or more
 
   void start_head() {
     head = ResponseHead{};
@@ -323,9 +323,7 @@ class CurlClient final : public HttpClient {
   static void lock(CURL*, curl_lock_data kind, curl_lock_access, void* self) {
     static_cast<CurlClient*>(self)->locks_[kind].lock();
   }
-  static void unlock(CURL*, curl_lock_data kind, void* self) {
-    static_cast<CurlClient*>(self)->locks_[kind].unlock();
-  }
+  static void unlock(CURL*, curl_lock_data kind, void* self) { static_cast<CurlClient*>(self)->locks_[kind].unlock(); }
 
   EasyHandle new_easy() {
     EasyHandle easy(curl_easy_init());
@@ -442,8 +440,8 @@ class CurlClient final : public HttpClient {
         file_reader.bytes = file.bytes;
         curl_mimepart* part = curl_mime_addpart(form.get());
         if (curl_mime_name(part, file.name.c_str()) != CURLE_OK ||
-            curl_mime_data_cb(part, static_cast<curl_off_t>(file.bytes.size()), &PartReader::read,
-                              &PartReader::seek, nullptr, &file_reader) != CURLE_OK ||
+            curl_mime_data_cb(part, static_cast<curl_off_t>(file.bytes.size()), &PartReader::read, &PartReader::seek,
+                              nullptr, &file_reader) != CURLE_OK ||
             curl_mime_filename(part, file.filename.c_str()) != CURLE_OK ||
             curl_mime_type(part, file.content_type.c_str()) != CURLE_OK) {
           return {TransportFailure::incomplete, false};

@@ -42,8 +42,8 @@ struct HttpRequest {
 // The final response's head (after redirects).
 struct ResponseHead {
   std::uint16_t status = 0;
-  std::optional<std::string> content_type;     // raw header value; nullopt when absent
-  std::optional<std::uint64_t> content_length; // exact body length, when known before the body
+  std::optional<std::string> content_type;      // raw header value; nullopt when absent
+  std::optional<std::uint64_t> content_length;  // exact body length, when known before the body
 };
 
 // Receives the final response as it arrives. Returning false stops the exchange.

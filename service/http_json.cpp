@@ -24,8 +24,7 @@ std::string lowered(std::string_view s) {
 // Cookies come only from the session's jar, and the request's origin and length are ours to say.
 bool caller_may_set(std::string_view name) {
   const std::string lower = lowered(name);
-  return lower != "cookie" && lower != "host" && lower != "origin" && lower != "referer" &&
-         lower != "content-length";
+  return lower != "cookie" && lower != "host" && lower != "origin" && lower != "referer" && lower != "content-length";
 }
 
 }  // namespace
@@ -46,9 +45,8 @@ CommandResult http_json(ApiState& state, const HttpJsonArgs& args) {
   HttpRequest request;
   request.method = std::move(*method);
   request.url = service_url(state.service_origin, *path);
-  request.headers = {{"Origin", state.service_origin},
-                     {"Referer", state.service_origin + "/"},
-                     {"Accept", "application/json"}};
+  request.headers = {
+      {"Origin", state.service_origin}, {"Referer", state.service_origin + "/"}, {"Accept", "application/json"}};
   request.deadline = relay_deadline(args.timeout_ms);
   bool has_content_type = false;
   if (args.headers) {

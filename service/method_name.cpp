@@ -8,8 +8,16 @@ namespace {
 
 // The only non-ASCII characters whose full upper-case mapping is all ASCII.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kAsciiUppercase{{
-    {"\u00DF", "SS"}, {"\u0131", "I"},  {"\u017F", "S"},  {"\uFB00", "FF"}, {"\uFB01", "FI"},
-    {"\uFB02", "FL"}, {"\uFB03", "FFI"}, {"\uFB04", "FFL"}, {"\uFB05", "ST"}, {"\uFB06", "ST"},
+    {"\u00DF", "SS"},
+    {"\u0131", "I"},
+    {"\u017F", "S"},
+    {"\uFB00", "FF"},
+    {"\uFB01", "FI"},
+    {"\uFB02", "FL"},
+    {"\uFB03", "FFI"},
+    {"\uFB04", "FFL"},
+    {"\uFB05", "ST"},
+    {"\uFB06", "ST"},
 }};
 
 }  // namespace

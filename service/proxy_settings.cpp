@@ -14,8 +14,8 @@ const char* env(const char* name) {
 }
 
 bool any_proxy_variable_set() {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                           "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+  for (const char* name :
+       {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
     if (env(name) != nullptr) return true;
   }
   return false;
@@ -42,9 +42,8 @@ void apply_proxy_settings(CURL* handle, const std::string& url) {
   }
   GProxyResolver* resolver = g_proxy_resolver_get_default();
   gchar** proxies = g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, nullptr);
-  const bool use_proxy = proxies != nullptr && proxies[0] != nullptr &&
-                         std::strcmp(proxies[0], "direct://") != 0;
-  std::string proxy = use_proxy ? proxies[0] : "";  // empty: connect directly
+  const bool use_proxy = proxies != nullptr && proxies[0] != nullptr && std::strcmp(proxies[0], "direct://") != 0;
+  std::string proxy = use_proxy ? proxies[0] : "";                   // empty: connect directly
   if (proxy.starts_with("socks://")) proxy.replace(0, 5, "socks5");  // GIO's generic SOCKS
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
   g_strfreev(proxies);

@@ -6,8 +6,7 @@
 namespace quarn {
 
 std::optional<std::string> check_service_path(std::string_view path) {
-  if (path.empty() || path.front() != '/' || path.starts_with("//") ||
-      path.find("..") != std::string_view::npos) {
+  if (path.empty() || path.front() != '/' || path.starts_with("//") || path.find("..") != std::string_view::npos) {
     return std::nullopt;
   }
   return std::string(path);

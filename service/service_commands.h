@@ -17,7 +17,7 @@ struct ApiState;
 struct HttpJsonArgs {
   std::string method;
   std::string path;
-  std::optional<Json> body;                            // absent or null: no body
+  std::optional<Json> body;  // absent or null: no body
   std::optional<std::map<std::string, std::string>> headers;
   std::optional<std::uint64_t> timeout_ms;
 };

@@ -53,7 +53,8 @@ std::size_t WorkerPool::worker_count() const {
 
 void WorkerPool::join_retired_locked() {
   for (const auto id : retired_) {
-    const auto it = std::find_if(workers_.begin(), workers_.end(), [&](const std::thread& t) { return t.get_id() == id; });
+    const auto it =
+        std::find_if(workers_.begin(), workers_.end(), [&](const std::thread& t) { return t.get_id() == id; });
     if (it == workers_.end()) continue;
     it->join();  // the thread has left work(); this returns at once
     workers_.erase(it);

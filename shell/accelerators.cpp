@@ -10,7 +10,7 @@ constexpr std::array kZoomLevels{0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5,
 constexpr double kSameLevel = 0.005;
 
 struct Shortcut {
-  const char* action;  // a window action ("win.…")
+  const char* action;                 // a window action ("win.…")
   std::array<const char*, 6> accels;  // null-terminated
 };
 

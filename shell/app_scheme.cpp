@@ -1,5 +1,5 @@
-#include "shell/c_callback.h"
 #include "shell/app_scheme.h"
+#include "shell/c_callback.h"
 
 #include <libsoup/soup.h>
 
@@ -23,10 +23,11 @@ constexpr gsize kReadPiece = 64 * 1024;
 void respond(WebKitURISchemeRequest* request, guint status, std::string_view content_type, std::string body,
              const std::string* content_policy = nullptr) {
   auto* owned = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   const std::string type(content_type);
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
@@ -154,7 +155,9 @@ void AppScheme::take_chunk(WebKitURISchemeRequest* request) {
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
   if (!body) body = g_memory_input_stream_new();  // an empty chunk
   std::string id = query_value(webkit_uri_scheme_request_get_uri(request), "id");
-  auto* read = new BodyRead{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), body, {},
+  auto* read = new BodyRead{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                            body,
+                            {},
                             [this, id = std::move(id)](WebKitURISchemeRequest* request, std::string bytes) {
                               GObject* held = G_OBJECT(g_object_ref(request));
                               bridge_.run_chunk(id, std::move(bytes), [held](const CommandResult& result) {

@@ -22,8 +22,8 @@ constexpr const char* kChannel = "quarn";
 
 WebKitUserScript* app_page_script(const char* source) {
   static const char* const kAppPages[] = {"zolt-quarn://app/*", nullptr};
-  return webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                kAppPages, nullptr);
+  return webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
 }
 
 }  // namespace
@@ -53,7 +53,8 @@ gboolean CommandBridge::on_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 void CommandBridge::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
+  std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply),
+                                                 webkit_script_message_reply_unref);
   std::shared_ptr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), g_object_unref);
   ReplySink sink = [held, context](const CommandResult& result) {
     JSCValue* value = jsc_value_new_string(context.get(), reply_text(result).c_str());

@@ -6,10 +6,10 @@
 namespace quarn::shell {
 
 struct EmbeddedFile {
-  const char* path;          // "/index.html", "/assets/…"
-  std::size_t size;          // bytes once decompressed
-  std::size_t packed_size;   // Brotli stream length
-  const char* packed;        // Brotli stream
+  const char* path;         // "/index.html", "/assets/…"
+  std::size_t size;         // bytes once decompressed
+  std::size_t packed_size;  // Brotli stream length
+  const char* packed;       // Brotli stream
 };
 
 extern const std::span<const EmbeddedFile> kEmbeddedFileTable;

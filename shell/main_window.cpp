@@ -30,8 +30,9 @@ void set_window_icon(GtkWindow* window) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
     if (!loader) return;
     gdk_pixbuf_loader_set_size(loader, size, size);
-    const bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg->data()), svg->size(), nullptr) &&
-                    gdk_pixbuf_loader_close(loader, nullptr);
+    const bool ok =
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg->data()), svg->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr);
     if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
       icons = g_list_append(icons, g_object_ref(pixbuf));
     }
@@ -47,15 +48,14 @@ void set_window_icon(GtkWindow* window) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOptions& options)
-    : bridge_(backend, opener_),
-      scheme_(bridge_, content_security_policy(kServiceOrigin, kAppOrigin)) {
+    : bridge_(backend, opener_), scheme_(bridge_, content_security_policy(kServiceOrigin, kAppOrigin)) {
   WebKitWebContext* context = make_context(options.automation);
   scheme_.register_on(context);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = make_settings(options.mock_capture);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                       "settings", settings, "is-controlled-by-automation", options.automation,
-                                       nullptr));
+  view_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                   "settings", settings, "is-controlled-by-automation", options.automation, nullptr));
   g_object_unref(settings);
   bridge_.attach(view_, content);
   g_object_unref(content);

@@ -4,8 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "service/backend.h"
 #include <memory>
+#include "service/backend.h"
 
 #include "shell/app_scheme.h"
 #include "shell/command_bridge.h"

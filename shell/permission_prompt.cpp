@@ -23,8 +23,7 @@ void show_dialog(GtkWindow* parent, WebKitPermissionRequest* request) {
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   g_signal_connect_data(
-      dialog, "response",
-      G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer request) {
+      dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer request) {
         if (response == GTK_RESPONSE_ACCEPT) {
           webkit_permission_request_allow(WEBKIT_PERMISSION_REQUEST(request));
         } else {

@@ -1,5 +1,5 @@
-#include "shell/c_callback.h"
 #include "shell/url_opener.h"
+#include "shell/c_callback.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gtk/gtk.h>
@@ -33,8 +33,10 @@ void finish_launch(Launch* launch, gboolean ok, GError* error) {
       owned->sink(CommandResult::success(nullptr));
     } else {
       std::string sentence = owned->failure;
-      if (error) sentence += std::string(" (") + error->message + ").";
-      else sentence += ".";
+      if (error)
+        sentence += std::string(" (") + error->message + ").";
+      else
+        sentence += ".";
       owned->sink(CommandResult::failure(sentence));
     }
   });

@@ -5,8 +5,8 @@ namespace quarn::shell {
 WebKitWebContext* make_context(bool automation) {
   char* data_dir = g_build_filename(g_get_user_data_dir(), "zolt-quarn", "webview", nullptr);
   char* cache_dir = g_build_filename(g_get_user_cache_dir(), "zolt-quarn", "webview", nullptr);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
-                                                                   "base-cache-directory", cache_dir, nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
   g_free(data_dir);
   g_free(cache_dir);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);

@@ -60,8 +60,8 @@ void WorkStatus::notify_finished(const Json& args, ReplySink sink) {
   if (!gtk_window_is_active(window_)) {
     GNotification* notification = g_notification_new(title->c_str());
     g_notification_set_body(notification, body->c_str());
-    g_notification_set_default_action_and_target(notification, (std::string("app.") + kShowScreenAction).c_str(),
-                                                 "s", screen->c_str());
+    g_notification_set_default_action_and_target(notification, (std::string("app.") + kShowScreenAction).c_str(), "s",
+                                                 screen->c_str());
     // One notification per screen: a newer outcome replaces an older one still on show.
     g_application_send_notification(G_APPLICATION(app_), ("work-" + *screen).c_str(), notification);
     g_object_unref(notification);
@@ -76,8 +76,8 @@ void WorkStatus::on_show_screen(GSimpleAction*, GVariant* screen, gpointer self)
 void WorkStatus::show_screen(const char* screen) {
   gtk_window_present(window_);
   if (!is_screen_id(screen)) return;
-  const std::string script = std::string("window.dispatchEvent(new CustomEvent('") + kShowScreenEvent +
-                             "', {detail: '" + screen + "'}));";
+  const std::string script =
+      std::string("window.dispatchEvent(new CustomEvent('") + kShowScreenEvent + "', {detail: '" + screen + "'}));";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 

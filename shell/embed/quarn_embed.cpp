@@ -89,7 +89,8 @@ void embed_files(const fs::path& dir, const fs::path& out_path) {
     write_literal(out, packed);
     out << "},\n";
   }
-  out << "};\n\nconst std::span<const EmbeddedFile> kEmbeddedFileTable(kEmbeddedFiles);\n\n}  // namespace quarn::shell\n";
+  out << "};\n\nconst std::span<const EmbeddedFile> kEmbeddedFileTable(kEmbeddedFiles);\n\n}  // namespace "
+         "quarn::shell\n";
   write_if_changed(out_path, out.str());
 }
 

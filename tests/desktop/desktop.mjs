@@ -128,7 +128,9 @@ export async function startXvfb({ screen = '1920x1080x24' } = {}) {
 
 /** A private session bus: { address, stop() }. */
 export async function startDbus() {
-  const child = track(spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] }));
+  const child = track(
+    spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] }),
+  );
   const [address] = await awaitLine(child, /^\S+$/m, 'dbus-daemon');
   return { address: address.trim(), process: child, stop: () => stopChild(child) };
 }
@@ -159,7 +161,10 @@ export function makeHome(prefix = 'quarn-desktop-') {
  * that appends every address it is given to a file. Returns { opened() } listing those addresses.
  */
 export function registerUrlRecorder(home, schemes = ['http', 'https', 'mailto', 'tel']) {
-  return registerOpenRecorder(home, schemes.map((s) => `x-scheme-handler/${s}`));
+  return registerOpenRecorder(
+    home,
+    schemes.map((s) => `x-scheme-handler/${s}`),
+  );
 }
 
 /**
@@ -196,7 +201,14 @@ export function registerOpenRecorder(home, types) {
  * own origin is the build's fixed port 8787). A fixed port that another run holds is waited for,
  * up to `portWaitMs`. { origin, port, url(path), stop() }.
  */
-export async function startDevservice({ dir = buildDir, port = 8787, testControls = true, frontend, args = [], portWaitMs = 120000 } = {}) {
+export async function startDevservice({
+  dir = buildDir,
+  port = 8787,
+  testControls = true,
+  frontend,
+  args = [],
+  portWaitMs = 120000,
+} = {}) {
   const argv = ['--port', String(port), ...(testControls ? ['--test-controls'] : []), ...args];
   if (frontend) argv.push('--frontend', frontend);
   const giveUp = Date.now() + portWaitMs;
@@ -241,7 +253,7 @@ export function treePssKib(pid) {
     }
   }
   const tree = new Set([pid]);
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
     for (const [child, ppid] of parent) {
       if (tree.has(ppid) && !tree.has(child)) {
@@ -324,7 +336,15 @@ class WebDriverError extends Error {}
  * environment, run once the display and the bus are up and before the program starts: for services
  * the program should find on the bus).
  */
-export async function startDesktop({ dir = buildDir, binary = programPath(dir), args = [], env = {}, home, waitForLoad = true, beforeProgram } = {}) {
+export async function startDesktop({
+  dir = buildDir,
+  binary = programPath(dir),
+  args = [],
+  env = {},
+  home,
+  waitForLoad = true,
+  beforeProgram,
+} = {}) {
   const xvfb = await startXvfb();
   const bus = await startDbus();
   const ownHome = !home;
@@ -337,7 +357,7 @@ export async function startDesktop({ dir = buildDir, binary = programPath(dir), 
   const desktop = new Desktop({ base, driver, xvfb, bus, home, ownHome, env: fullEnv });
   try {
     await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
-    desktop.requestedAt = Date.now();  // the program is spawned by this request
+    desktop.requestedAt = Date.now(); // the program is spawned by this request
     const created = await desktop.command('POST', '/session', {
       capabilities: {
         alwaysMatch: {
@@ -362,7 +382,7 @@ export class Desktop {
     Object.assign(this, { base, driver, xvfb, bus, home, ownHome, env });
     this.display = xvfb.display;
     this.sessionId = null;
-    this.requestedAt = 0;  // Date.now() when the session (and so the program) was requested
+    this.requestedAt = 0; // Date.now() when the session (and so the program) was requested
   }
 
   path(suffix = '') {
@@ -440,8 +460,25 @@ export class Desktop {
     const { X, Y, WIDTH, HEIGHT } = Object.fromEntries(geometry.split('\n').map((line) => line.split('=')));
     const { stdout } = await run(
       'ffmpeg',
-      ['-loglevel', 'error', '-f', 'x11grab', '-draw_mouse', '0', '-video_size', `${WIDTH}x${HEIGHT}`, '-i', `${this.display}+${X},${Y}`,
-        '-frames:v', '1', '-f', 'image2', '-c:v', 'png', 'pipe:1'],
+      [
+        '-loglevel',
+        'error',
+        '-f',
+        'x11grab',
+        '-draw_mouse',
+        '0',
+        '-video_size',
+        `${WIDTH}x${HEIGHT}`,
+        '-i',
+        `${this.display}+${X},${Y}`,
+        '-frames:v',
+        '1',
+        '-f',
+        'image2',
+        '-c:v',
+        'png',
+        'pipe:1',
+      ],
       { encoding: 'buffer', maxBuffer: 64 << 20, timeout: 20000 },
     );
     if (file) writeFileSync(file, stdout);
@@ -475,7 +512,10 @@ export class Desktop {
       this.sessionId = null;
     }
     await stopChild(this.driver);
-    if (program) await waitFor(() => !alive(program), { timeout: 5000, what: 'the program to end' }).catch(() => process.kill(program, 'SIGKILL'));
+    if (program)
+      await waitFor(() => !alive(program), { timeout: 5000, what: 'the program to end' }).catch(() =>
+        process.kill(program, 'SIGKILL'),
+      );
     await this.bus.stop();
     await this.xvfb.stop();
     if (this.ownHome) this.home.remove();

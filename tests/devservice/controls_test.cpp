@@ -16,7 +16,9 @@ class DevServiceControls : public ::testing::Test {
  protected:
   void SetUp() override { session.sign_in("demo"); }
 
-  void add_fault(const Json& fault) { ASSERT_EQ(service.control("POST", "/__test/faults", fault).status, 200) << fault.dump(); }
+  void add_fault(const Json& fault) {
+    ASSERT_EQ(service.control("POST", "/__test/faults", fault).status, 200) << fault.dump();
+  }
 
   DevServiceProcess service;
   ServiceSession session{service};
@@ -34,7 +36,10 @@ TEST_F(DevServiceControls, StatusFaultAnswersTheNextRequestsThenStops) {
 }
 
 TEST_F(DevServiceControls, FaultCanSendRawTextAndMatchAPathPrefixAndMethod) {
-  add_fault(Json{{"path", "/api/download/*"}, {"method", "GET"}, {"status", 502}, {"body", "<html>Bad gateway</html>"},
+  add_fault(Json{{"path", "/api/download/*"},
+                 {"method", "GET"},
+                 {"status", 502},
+                 {"body", "<html>Bad gateway</html>"},
                  {"contentType", "text/html"}});
   const Json post = session.request("POST", "/api/download/speed", Json{{"url", "nope"}});
   EXPECT_EQ(post["status"], 400);  // another method: the normal answer
@@ -68,9 +73,11 @@ TEST_F(DevServiceControls, SlowAndDroppedAnswersReachTheRelayAsTransportFailures
 
 TEST_F(DevServiceControls, RequestLogShowsExactlyWhatTheBackendSent) {
   service.control("DELETE", "/__test/requests");
-  session.request("POST", "/api/archive/download", Json{{"url", "https://youtu.be/abc"}, {"option", "original"}, {"quality", "1080"}},
+  session.request("POST", "/api/archive/download",
+                  Json{{"url", "https://youtu.be/abc"}, {"option", "original"}, {"quality", "1080"}},
                   Json{{"X-Accepted-Terms", "true"}});
-  const Json requests = service.control("GET", "/__test/requests?path=/api/archive/download&method=post").body["requests"];
+  const Json requests =
+      service.control("GET", "/__test/requests?path=/api/archive/download&method=post").body["requests"];
   ASSERT_EQ(requests.size(), 1u);
   const Json& sent = requests[0];
   EXPECT_EQ(sent["method"], "POST");
@@ -144,7 +151,8 @@ TEST(DevServiceFrontEnd, ServesThePageAndItsFilesButNeverForServicePaths) {
     auto res = client.Get(c.path);
     ASSERT_TRUE(res) << c.path;
     EXPECT_EQ(res->status, c.status) << c.path;
-    EXPECT_EQ(res->get_header_value("Content-Type").rfind(c.type_start, 0), 0u) << c.path << ": " << res->get_header_value("Content-Type");
+    EXPECT_EQ(res->get_header_value("Content-Type").rfind(c.type_start, 0), 0u)
+        << c.path << ": " << res->get_header_value("Content-Type");
   }
 }
 

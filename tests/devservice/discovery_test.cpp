@@ -33,8 +33,8 @@ TEST_F(DevServiceDiscovery, RunMovesThroughItsStagesToRankedItems) {
   EXPECT_EQ(started["body"]["creditsRemaining"], balance - 10);
   const std::string run_id = started["body"]["searchRunId"];
 
-  const std::vector<std::string> order = {"queued", "finding_creators", "verifying_profiles", "loading_stats", "ranking",
-                                          "complete"};
+  const std::vector<std::string> order = {"queued",        "finding_creators", "verifying_profiles",
+                                          "loading_stats", "ranking",          "complete"};
   std::vector<std::string> seen;
   size_t most_partial = 0;
   const Json done = poll_until([&] { return poll(run_id); },
@@ -91,7 +91,8 @@ TEST_F(DevServiceDiscovery, FiltersThatRemoveEverythingWarnAndRefund) {
   const int64_t balance = session.balance();
   for (const auto& c : cases) {
     const std::string run_id = start(c.body)["body"]["searchRunId"];
-    const Json done = poll_until([&] { return poll(run_id); }, [](const Json& a) { return a["body"]["pending"] == false; });
+    const Json done =
+        poll_until([&] { return poll(run_id); }, [](const Json& a) { return a["body"]["pending"] == false; });
     EXPECT_EQ(done["body"]["stage"], c.stage);
     EXPECT_TRUE(done["body"]["items"].empty());
     ASSERT_EQ(done["body"]["warnings"].size(), 1u) << c.stage;
@@ -102,8 +103,10 @@ TEST_F(DevServiceDiscovery, FiltersThatRemoveEverythingWarnAndRefund) {
 
 TEST_F(DevServiceDiscovery, FollowerRangeIsHonouredAndUnknownRunsAre404) {
   const Json filters{{"followersMin", 100000}, {"followersMax", 2000000}};
-  const std::string run_id = start(Json{{"query", "fitness"}, {"sort", "fit"}, {"filters", filters}})["body"]["searchRunId"];
-  const Json done = poll_until([&] { return poll(run_id); }, [](const Json& a) { return a["body"]["pending"] == false; });
+  const std::string run_id =
+      start(Json{{"query", "fitness"}, {"sort", "fit"}, {"filters", filters}})["body"]["searchRunId"];
+  const Json done =
+      poll_until([&] { return poll(run_id); }, [](const Json& a) { return a["body"]["pending"] == false; });
   ASSERT_FALSE(done["body"]["items"].empty());
   for (const auto& row : done["body"]["items"]) {
     EXPECT_GE(row["followerCount"].get<int64_t>(), 100000);
@@ -122,8 +125,9 @@ TEST_F(DevServiceDiscovery, FollowerRangeIsHonouredAndUnknownRunsAre404) {
 
 TEST_F(DevServiceDiscovery, YouTubeHonoursLimitAndCountry) {
   const int64_t balance = session.balance();
-  const Json answer = session.request("POST", "/api/youtube/discover",
-                                      Json{{"query", "cooking"}, {"limit", 5}, {"country", "pk"}, {"enrichment", "lite"}});
+  const Json answer =
+      session.request("POST", "/api/youtube/discover",
+                      Json{{"query", "cooking"}, {"limit", 5}, {"country", "pk"}, {"enrichment", "lite"}});
   ASSERT_EQ(answer["status"], 200);
   const Json& results = answer["body"]["results"];
   ASSERT_FALSE(results.empty());
@@ -135,8 +139,9 @@ TEST_F(DevServiceDiscovery, YouTubeHonoursLimitAndCountry) {
   }
   EXPECT_EQ(answer["body"]["quota"]["remaining"], balance - 8);
 
-  const Json any_country = session.request("POST", "/api/youtube/discover",
-                                           Json{{"query", "cooking"}, {"limit", 12}, {"country", nullptr}, {"enrichment", "lite"}});
+  const Json any_country =
+      session.request("POST", "/api/youtube/discover",
+                      Json{{"query", "cooking"}, {"limit", 12}, {"country", nullptr}, {"enrichment", "lite"}});
   EXPECT_EQ(any_country["body"]["results"].size(), 12u);
 }
 

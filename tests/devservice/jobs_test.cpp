@@ -95,9 +95,10 @@ TEST_F(DevServiceJobs, ArchiveJobNeedsAcceptedTermsAndSavesTheChosenQuality) {
 
 TEST_F(DevServiceJobs, FailedJobsAreRefundedAndHaveNoFile) {
   const int64_t balance = session.balance();
-  const Json started = session.request("POST", "/api/archive/download",
-                                       Json{{"url", "https://youtu.be/unavailable1"}, {"option", "original"}, {"quality", "1080"}},
-                                       Json{{"X-Accepted-Terms", "true"}});
+  const Json started =
+      session.request("POST", "/api/archive/download",
+                      Json{{"url", "https://youtu.be/unavailable1"}, {"option", "original"}, {"quality", "1080"}},
+                      Json{{"X-Accepted-Terms", "true"}});
   const std::string id = started["body"]["job_id"];
   const Json done = poll_until([&] { return session.request("GET", "/api/archive/status/" + id); }, archive_done);
   EXPECT_EQ(done["body"]["status"], "error");

@@ -31,10 +31,14 @@ TEST(DevServiceOptions, ReadsEveryFlag) {
 }
 
 TEST(DevServiceOptions, RefusesBadValues) {
-  const std::vector<std::vector<std::string>> refused = {
-      {"--port", "65536"},         {"--port", "-1"},           {"--port", "80x"},
-      {"--port"},                  {"--whatsapp-code", "12345"}, {"--whatsapp-code", "12345a"},
-      {"--demo-password", "short"}, {"--unknown"}};
+  const std::vector<std::vector<std::string>> refused = {{"--port", "65536"},
+                                                         {"--port", "-1"},
+                                                         {"--port", "80x"},
+                                                         {"--port"},
+                                                         {"--whatsapp-code", "12345"},
+                                                         {"--whatsapp-code", "12345a"},
+                                                         {"--demo-password", "short"},
+                                                         {"--unknown"}};
   for (const auto& args : refused) {
     const auto parsed = parse_options(args);
     EXPECT_FALSE(parsed.options) << args.front() << (args.size() > 1 ? " " + args[1] : "");

@@ -15,14 +15,16 @@ TEST(SearchText, FoldsCaseAndAccentsAndSplitsWordsInAnyScript) {
   EXPECT_EQ(text_words("Home-cooking, in  Lahore! طبخ 2024"),
             (std::vector<std::string>{"home", "cooking", "in", "lahore", "طبخ", "2024"}));
   // Bytes that are not UTF-8 separate words instead of breaking the search.
-  EXPECT_EQ(text_words("cook\xff" "ing"), (std::vector<std::string>{"cook", "ing"}));
+  EXPECT_EQ(text_words("cook\xff"
+                       "ing"),
+            (std::vector<std::string>{"cook", "ing"}));
 }
 
 TEST(SearchText, StemsPluralsAndVerbEndings) {
   const std::pair<const char*, const char*> cases[] = {
-      {"cooks", "cook"},   {"cooking", "cook"}, {"cooked", "cook"},   {"cook", "cook"},     {"bakeries", "bakery"},
-      {"classes", "class"}, {"boxes", "box"},   {"fitness", "fitness"}, {"status", "status"}, {"bus", "bus"},
-      {"pets", "pet"},     {"sing", "sing"},    {"red", "red"},
+      {"cooks", "cook"},    {"cooking", "cook"}, {"cooked", "cook"},     {"cook", "cook"},     {"bakeries", "bakery"},
+      {"classes", "class"}, {"boxes", "box"},    {"fitness", "fitness"}, {"status", "status"}, {"bus", "bus"},
+      {"pets", "pet"},      {"sing", "sing"},    {"red", "red"},
   };
   for (const auto& [word, stem] : cases) EXPECT_EQ(word_stem(word), stem) << word;
 }
@@ -84,7 +86,8 @@ TEST_F(Catalogues, EveryCountryFindsThePlaceholderSearches) {
     EXPECT_FALSE(channels().search("home cooks", country.code, 12).empty());
     EXPECT_FALSE(channels().search("home cooks", country.name, 12).empty());
     EXPECT_FALSE(creators().search(CreatorQuery{"cooking creators", {country.code}, {}, {}}).matches.empty());
-    EXPECT_FALSE(creators().search(CreatorQuery{std::string("cooking creators in ") + country.name, {}, {}, {}})
+    EXPECT_FALSE(creators()
+                     .search(CreatorQuery{std::string("cooking creators in ") + country.name, {}, {}, {}})
                      .matches.empty());
   }
 }

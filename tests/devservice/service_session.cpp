@@ -30,11 +30,9 @@ std::string read_all(const fs::path& path) {
 
 CommandResult ServiceSession::relay(const std::string& method, const std::string& path, const Json& body,
                                     const Json& headers, const Json& timeout_ms) {
-  return backend_.call("http_json", Json{{"method", method},
-                                         {"path", path},
-                                         {"body", body},
-                                         {"headers", headers},
-                                         {"timeoutMs", timeout_ms}});
+  return backend_.call(
+      "http_json",
+      Json{{"method", method}, {"path", path}, {"body", body}, {"headers", headers}, {"timeoutMs", timeout_ms}});
 }
 
 Json ServiceSession::request(const std::string& method, const std::string& path, const Json& body,
@@ -95,10 +93,10 @@ MediaFacts probe_media(const fs::path& file) {
   const fs::path folder = scratch_folder();
   const fs::path report = folder / "probe.json";
   MediaFacts facts;
-  facts.readable = devservice::run_program({"ffprobe", "-v", "error", "-show_entries",
-                                            "stream=codec_type,width,height:format=duration", "-of", "json",
-                                            file.string()},
-                                           folder, report, std::chrono::seconds(30));
+  facts.readable =
+      devservice::run_program({"ffprobe", "-v", "error", "-show_entries",
+                               "stream=codec_type,width,height:format=duration", "-of", "json", file.string()},
+                              folder, report, std::chrono::seconds(30));
   const Json parsed = Json::parse(read_all(report), nullptr, false);
   fs::remove_all(folder);
   if (!facts.readable || parsed.is_discarded()) return MediaFacts{};
@@ -116,11 +114,27 @@ MediaFacts probe_media(const fs::path& file) {
 std::string make_reaction_webm(int width, int height) {
   const fs::path folder = scratch_folder();
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  const bool made = devservice::run_program(
-      {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=15:duration=2",
-       "-f", "lavfi", "-i", "sine=frequency=300:duration=2", "-c:v", "libvpx-vp9", "-deadline", "realtime", "-c:a",
-       "libopus", "reaction.webm"},
-      folder, folder / "ffmpeg.log", std::chrono::seconds(60));
+  const bool made = devservice::run_program({"ffmpeg",
+                                             "-nostdin",
+                                             "-loglevel",
+                                             "error",
+                                             "-y",
+                                             "-f",
+                                             "lavfi",
+                                             "-i",
+                                             "testsrc=size=" + size + ":rate=15:duration=2",
+                                             "-f",
+                                             "lavfi",
+                                             "-i",
+                                             "sine=frequency=300:duration=2",
+                                             "-c:v",
+                                             "libvpx-vp9",
+                                             "-deadline",
+                                             "realtime",
+                                             "-c:a",
+                                             "libopus",
+                                             "reaction.webm"},
+                                            folder, folder / "ffmpeg.log", std::chrono::seconds(60));
   const std::string bytes = made ? read_all(folder / "reaction.webm") : std::string{};
   fs::remove_all(folder);
   return bytes;

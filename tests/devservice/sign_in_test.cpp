@@ -19,7 +19,8 @@ TEST(DevServiceSignIn, PasswordSignInStartsASessionThatSignOutEnds) {
   EXPECT_EQ(before["status"], 401);
   EXPECT_FALSE(before["body"].value("error", "").empty());
 
-  const Json wrong = session.request("POST", "/api/auth/login", Json{{"identifier", "demo"}, {"password", "nope-nope"}});
+  const Json wrong =
+      session.request("POST", "/api/auth/login", Json{{"identifier", "demo"}, {"password", "nope-nope"}});
   EXPECT_EQ(wrong["status"], 401);
   EXPECT_EQ(wrong["body"]["error"], "That email or username and password do not match.");
 
@@ -42,11 +43,13 @@ TEST(DevServiceSignIn, SessionCookieIsHttpOnlyLaxAndUnguessable) {
   httplib::Client client("127.0.0.1", service.port());
   std::vector<std::string> tokens;
   for (int i = 0; i < 2; ++i) {
-    auto res = client.Post("/api/auth/login", R"({"identifier":"demo","password":"demo-password"})", "application/json");
+    auto res =
+        client.Post("/api/auth/login", R"({"identifier":"demo","password":"demo-password"})", "application/json");
     ASSERT_TRUE(res);
     const std::string cookie = res->get_header_value("Set-Cookie");
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(cookie, match, std::regex("^quarn_session=([0-9a-f]{64}); Path=/; HttpOnly; SameSite=Lax$")))
+    ASSERT_TRUE(
+        std::regex_search(cookie, match, std::regex("^quarn_session=([0-9a-f]{64}); Path=/; HttpOnly; SameSite=Lax$")))
         << cookie;
     tokens.push_back(match[1].str());
   }
@@ -91,10 +94,12 @@ TEST(DevServiceSignIn, WhatsAppAnswersAlikeForUnknownNumbersAndUsesAFixedCodeWhe
   DevServiceProcess service({"--whatsapp-code", "246810"});
   ServiceSession session(service);
 
-  const Json unknown = session.request("POST", "/api/auth/whatsapp/send",
-                                       Json{{"purpose", "login"}, {"countryCode", "44"}, {"nationalNumber", "7700900123"}});
-  const Json known = session.request("POST", "/api/auth/whatsapp/send",
-                                     Json{{"purpose", "login"}, {"countryCode", "92"}, {"nationalNumber", "3001234567"}});
+  const Json unknown =
+      session.request("POST", "/api/auth/whatsapp/send",
+                      Json{{"purpose", "login"}, {"countryCode", "44"}, {"nationalNumber", "7700900123"}});
+  const Json known =
+      session.request("POST", "/api/auth/whatsapp/send",
+                      Json{{"purpose", "login"}, {"countryCode", "92"}, {"nationalNumber", "3001234567"}});
   EXPECT_EQ(unknown, known);
   const Json accepted = session.request(
       "POST", "/api/auth/whatsapp/verify",
@@ -117,7 +122,8 @@ TEST(DevServiceSignIn, PasswordChangeChecksTheCurrentPasswordAndLength) {
   const Case refused[] = {{"not-the-password", "brand-new-pass", "The current password is not right."},
                           {"demo-password", "seven77", "The new password needs at least 8 characters."}};
   for (const auto& c : refused) {
-    const Json answer = session.request("POST", "/api/auth/password", Json{{"currentPassword", c.current}, {"newPassword", c.next}});
+    const Json answer =
+        session.request("POST", "/api/auth/password", Json{{"currentPassword", c.current}, {"newPassword", c.next}});
     EXPECT_EQ(answer["status"], 400) << c.next;
     EXPECT_EQ(answer["body"]["error"], c.error);
   }
@@ -129,7 +135,9 @@ TEST(DevServiceSignIn, PasswordChangeChecksTheCurrentPasswordAndLength) {
   EXPECT_EQ(other_device.request("GET", "/api/auth/me")["status"], 401);
 
   ServiceSession fresh(service);
-  EXPECT_EQ(fresh.request("POST", "/api/auth/login", Json{{"identifier", "demo"}, {"password", "demo-password"}})["status"], 401);
+  EXPECT_EQ(
+      fresh.request("POST", "/api/auth/login", Json{{"identifier", "demo"}, {"password", "demo-password"}})["status"],
+      401);
   fresh.sign_in("demo", "brand-new-pass");
 }
 

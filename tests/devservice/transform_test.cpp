@@ -23,8 +23,9 @@ class DevServiceTransform : public ::testing::Test {
   }
 
   std::string prepare(const std::string& link, const std::string& platform) {
-    const Json answer = session.request("POST", "/tfs/api/transform/prepare",
-                                        Json{{"videoUrl", link}, {"platform", platform}, {"prepareId", next_prepare_id()}});
+    const Json answer =
+        session.request("POST", "/tfs/api/transform/prepare",
+                        Json{{"videoUrl", link}, {"platform", platform}, {"prepareId", next_prepare_id()}});
     EXPECT_EQ(answer["status"], 200) << answer.dump();
     return answer["body"].value("jobId", "");
   }
@@ -44,11 +45,13 @@ TEST_F(DevServiceTransform, PrepareAnswersWhenReadyAndItsStatusIsReadableMeanwhi
   ServiceSession watcher(service);  // a second client of the same account
   watcher.sign_in("demo");
   auto pending = std::async(std::launch::async, [&] {
-    return session.request("POST", "/tfs/api/transform/prepare",
-                           Json{{"videoUrl", "https://www.tiktok.com/@a/video/5"}, {"platform", "tiktok"}, {"prepareId", prepare_id}});
+    return session.request(
+        "POST", "/tfs/api/transform/prepare",
+        Json{{"videoUrl", "https://www.tiktok.com/@a/video/5"}, {"platform", "tiktok"}, {"prepareId", prepare_id}});
   });
-  const Json seen = poll_until([&] { return watcher.request("GET", "/tfs/api/transform/jobs/" + prepare_id + "/status"); },
-                               [](const Json& a) { return a["body"].value("status", "") == "preparing"; });
+  const Json seen =
+      poll_until([&] { return watcher.request("GET", "/tfs/api/transform/jobs/" + prepare_id + "/status"); },
+                 [](const Json& a) { return a["body"].value("status", "") == "preparing"; });
   EXPECT_EQ(seen["body"]["status"], "preparing");
   EXPECT_TRUE(seen["body"]["stage"] == "download" || seen["body"]["stage"] == "transcode");
   EXPECT_FALSE(seen["body"].contains("jobId"));
@@ -124,8 +127,9 @@ TEST_F(DevServiceTransform, UnreadableReactionFallsBackToTheSourceAndIsRefunded)
 }
 
 TEST_F(DevServiceTransform, MergeRefusesUnpreparedJobsAndSourcesThatFail) {
-  const Json failed = session.request("POST", "/tfs/api/transform/prepare",
-                                      Json{{"videoUrl", "https://www.tiktok.com/@a/video/unavailable"}, {"platform", "tiktok"}});
+  const Json failed =
+      session.request("POST", "/tfs/api/transform/prepare",
+                      Json{{"videoUrl", "https://www.tiktok.com/@a/video/unavailable"}, {"platform", "tiktok"}});
   EXPECT_EQ(failed["status"], 422);
   EXPECT_FALSE(failed["body"].value("error", "").empty());
 

@@ -32,8 +32,9 @@ class DispatchTest : public ::testing::Test {
     return backend->call("studio_upload_chunk", {{"id", id}, {"chunk", byte_array(bytes)}});
   }
   CommandResult merge(const std::string& id) {
-    return backend->call("studio_merge", {{"jobId", "job-1"}, {"layout", "pip"}, {"commentary", "wow"},
-                                          {"uploadId", id}, {"webcamName", "take.webm"}});
+    return backend->call(
+        "studio_merge",
+        {{"jobId", "job-1"}, {"layout", "pip"}, {"commentary", "wow"}, {"uploadId", id}, {"webcamName", "take.webm"}});
   }
 };
 

@@ -194,7 +194,10 @@ TEST(ParseDownloadDir, ReadsTheWayTheDesktopDoes) {
   const std::vector<UserDirsCase> cases = {
       {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "/home/u/Downloads"},
       {"XDG_DOWNLOAD_DIR=\"/srv/dl/\"", "/srv/dl"},
-      {"  XDG_DOWNLOAD_DIR =\t\"$HOME/T\xC3\xA9l\xC3\xA9" "chargements\" # note", "/home/u/T\xC3\xA9l\xC3\xA9" "chargements"},
+      {"  XDG_DOWNLOAD_DIR =\t\"$HOME/T\xC3\xA9l\xC3\xA9"
+       "chargements\" # note",
+       "/home/u/T\xC3\xA9l\xC3\xA9"
+       "chargements"},
       {"XDG_DOWNLOAD_DIR=\"$HOME\"", "/home/u"},
       {"XDG_DOWNLOAD_DIR=\"$HOME/\"", "/home/u"},
       {"XDG_DOWNLOAD_DIR=\"/a\"\nXDG_DOWNLOAD_DIR=\"/b\"\n", "/b"},

@@ -18,9 +18,9 @@ void serve_generated(httplib::Response& res, std::uint64_t size, bool announce, 
     return sink.write(slice->data() + start, count);
   };
   if (announce) {
-    res.set_content_provider(size, content_type, [write_from](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-      return write_from(offset, sink);
-    });
+    res.set_content_provider(
+        size, content_type,
+        [write_from](std::size_t offset, std::size_t, httplib::DataSink& sink) { return write_from(offset, sink); });
   } else {
     res.set_chunked_content_provider(content_type, [write_from, size](std::size_t offset, httplib::DataSink& sink) {
       if (offset >= size) {

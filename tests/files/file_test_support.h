@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "raw_http_server.h"
 #include "service/api_state.h"
 #include "service/http_client.h"
-#include "raw_http_server.h"
 
 namespace quarn::test {
 

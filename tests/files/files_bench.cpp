@@ -26,9 +26,7 @@ constexpr std::uint64_t kReactionBytes = 80ull << 20;
 constexpr std::size_t kPieceBytes = 32768;
 constexpr int kRounds = 3;
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A field of /proc/self/status in KiB.
 long status_kib(const std::string& field) {
@@ -96,7 +94,8 @@ Json chunk_value(std::uint64_t offset, bool binary) {
   }
   Json array = Json::array();
   array.get_ref<Json::array_t&>().reserve(kPieceBytes);
-  for (std::size_t i = 0; i < kPieceBytes; ++i) array.push_back(static_cast<unsigned char>(test::pattern_byte(offset + i)));
+  for (std::size_t i = 0; i < kPieceBytes; ++i)
+    array.push_back(static_cast<unsigned char>(test::pattern_byte(offset + i)));
   return array;
 }
 
@@ -104,15 +103,15 @@ Json chunk_value(std::uint64_t offset, bool binary) {
 double upload_seconds(bool binary) {
   testing::LoopbackServer server;
   std::uint64_t merged_bytes = 0;
-  server.http().Post("/tfs/api/transform/merge", [&](const httplib::Request&, httplib::Response& res,
-                                                     const httplib::ContentReader& read) {
-    read([](const httplib::MultipartFormData&) { return true; },
-         [&](const char*, std::size_t size) {
-           merged_bytes += size;
-           return true;
-         });
-    res.set_content(R"({"ok":true})", "application/json");
-  });
+  server.http().Post("/tfs/api/transform/merge",
+                     [&](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
+                       read([](const httplib::MultipartFormData&) { return true; },
+                            [&](const char*, std::size_t size) {
+                              merged_bytes += size;
+                              return true;
+                            });
+                       res.set_content(R"({"ok":true})", "application/json");
+                     });
   server.start();
   Backend backend(server.origin());
 
@@ -125,8 +124,9 @@ double upload_seconds(bool binary) {
     const auto result = backend.call("studio_upload_chunk", std::move(args));
     if (!result.ok) throw std::runtime_error("studio_upload_chunk failed: " + result.error);
   }
-  const auto merged = backend.call("studio_merge", {{"jobId", "job"}, {"layout", "split"}, {"commentary", ""},
-                                                    {"uploadId", id}, {"webcamName", "r.webm"}});
+  const auto merged = backend.call(
+      "studio_merge",
+      {{"jobId", "job"}, {"layout", "split"}, {"commentary", ""}, {"uploadId", id}, {"webcamName", "r.webm"}});
   const double elapsed = seconds_since(start);
   if (!merged.ok || merged_bytes < kReactionBytes) throw std::runtime_error("studio_merge failed: " + merged.error);
   return elapsed;

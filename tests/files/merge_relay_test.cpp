@@ -40,22 +40,22 @@ class MergeTest : public ::testing::Test {
   Answer answer;
 
   void SetUp() override {
-    server.http().Post("/tfs/api/transform/merge", [this](const httplib::Request& req, httplib::Response& res,
-                                                        const httplib::ContentReader& read) {
-      MergeRequest request{{}, req.headers};
-      read(
-          [&](const httplib::MultipartFormData& part) {
-            request.parts.push_back({part.name, part.filename, part.content_type, {}});
-            return true;
-          },
-          [&](const char* data, std::size_t size) {
-            request.parts.back().content.append(data, size);
-            return true;
-          });
-      received.push_back(std::move(request));
-      res.status = answer.status;
-      res.set_content(answer.body, answer.content_type);
-    });
+    server.http().Post("/tfs/api/transform/merge",
+                       [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+                         MergeRequest request{{}, req.headers};
+                         read(
+                             [&](const httplib::MultipartFormData& part) {
+                               request.parts.push_back({part.name, part.filename, part.content_type, {}});
+                               return true;
+                             },
+                             [&](const char* data, std::size_t size) {
+                               request.parts.back().content.append(data, size);
+                               return true;
+                             });
+                         received.push_back(std::move(request));
+                         res.status = answer.status;
+                         res.set_content(answer.body, answer.content_type);
+                       });
     server.start();
     test::connect(state, server.origin());
   }
@@ -64,8 +64,8 @@ class MergeTest : public ::testing::Test {
     const std::string id = studio_upload_begin(state).value.get<std::string>();
     for (std::size_t at = 0; at < bytes.size(); at += 32768) {
       const auto piece = std::string_view(bytes).substr(at, 32768);
-      const auto result = studio_upload_chunk(
-          state, id, std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+      const auto result =
+          studio_upload_chunk(state, id, std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
       EXPECT_TRUE(result.ok) << result.error;
     }
     return id;
@@ -160,8 +160,8 @@ std::string euros(int count) {
 
 TEST_F(MergeTest, BadJobIdLeavesTheUploadInPlace) {
   const std::string id = upload("reaction");
-  for (const std::string& job : {std::string(), std::string("   "), std::string("\xE3\x80\x80\t"),
-                                 std::string(81, 'j'), euros(27)}) {
+  for (const std::string& job :
+       {std::string(), std::string("   "), std::string("\xE3\x80\x80\t"), std::string(81, 'j'), euros(27)}) {
     EXPECT_EQ(merge(id, job).error, kPrepareVideo) << job;
   }
   EXPECT_TRUE(received.empty());

@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "file_test_support.h"
-#include "gzip_bomb.h"
 #include "files/file_commands.h"
 #include "gate.h"
-#include "service/service_commands.h"
+#include "gzip_bomb.h"
 #include "loopback_server.h"
 #include "scoped_env.h"
+#include "service/service_commands.h"
 
 namespace quarn {
 namespace {
@@ -334,13 +334,13 @@ TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndLeavesNothing) {
 
   ApiState unreachable;
   test::connect(unreachable, "http://127.0.0.1:" + std::to_string(testing::unused_port()));
-  EXPECT_EQ(save_download(unreachable, "/x", "x.mp4").error, "Could not reach ZOLT Quarn. Check your connection and retry.");
+  EXPECT_EQ(save_download(unreachable, "/x", "x.mp4").error,
+            "Could not reach ZOLT Quarn. Check your connection and retry.");
 }
 
 TEST_F(SaveDownload, WriteFailureLeavesNothing) {
-  server.http().Get("/two-mib", [](const httplib::Request&, httplib::Response& res) {
-    test::serve_generated(res, 2u << 20, true);
-  });
+  server.http().Get(
+      "/two-mib", [](const httplib::Request&, httplib::Response& res) { test::serve_generated(res, 2u << 20, true); });
   start();
   // Files of this process may not grow past 1 MiB for a moment: writes past it fail.
   rlimit old{};
@@ -361,7 +361,8 @@ TEST_F(SaveDownload, FolderProblems) {
   server.http().Get("/v", [](const httplib::Request&, httplib::Response& res) { res.set_content("v", "video/mp4"); });
   start();
   test::write_file(env.root / "plain-file", "");
-  test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + (env.root / "plain-file/dl").string() + "\"\n");
+  test::write_file(env.config / "user-dirs.dirs",
+                   "XDG_DOWNLOAD_DIR=\"" + (env.root / "plain-file/dl").string() + "\"\n");
   EXPECT_EQ(save("/v", "clip.mp4").error, "Could not open the Downloads folder.");
 
   // A folder name that is not UTF-8 comes back with a replacement character.

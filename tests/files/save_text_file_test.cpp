@@ -59,7 +59,8 @@ TEST_F(SaveTextFile, RefusesTextOverTheLimit) {
 
 TEST_F(SaveTextFile, FolderProblemsAndWriteFailuresLeaveNothingBehind) {
   test::write_file(env.root / "plain-file", "");
-  test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + (env.root / "plain-file/dl").string() + "\"\n");
+  test::write_file(env.config / "user-dirs.dirs",
+                   "XDG_DOWNLOAD_DIR=\"" + (env.root / "plain-file/dl").string() + "\"\n");
   EXPECT_EQ(save("list.csv", "x").error, "Could not open the Downloads folder.");
 
   // Files of this process may not grow past 1 MiB for a moment: the write fails, and both the

@@ -18,8 +18,7 @@ fs::path make_root() {
 
 }  // namespace
 
-ScopedEnv::ScopedEnv()
-    : root(make_root()), home(root / "home"), config(root / "config"), runtime(root / "runtime") {
+ScopedEnv::ScopedEnv() : root(make_root()), home(root / "home"), config(root / "config"), runtime(root / "runtime") {
   fs::create_directories(home);
   fs::create_directories(config);
   fs::create_directories(runtime);
@@ -30,8 +29,10 @@ ScopedEnv::ScopedEnv()
 
 ScopedEnv::~ScopedEnv() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-    if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-    else unsetenv(it->first.c_str());
+    if (it->second)
+      setenv(it->first.c_str(), it->second->c_str(), 1);
+    else
+      unsetenv(it->first.c_str());
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);
@@ -40,8 +41,10 @@ ScopedEnv::~ScopedEnv() {
 void ScopedEnv::set(const std::string& name, const std::optional<std::string>& value) {
   const char* old = std::getenv(name.c_str());
   saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-  if (value) setenv(name.c_str(), value->c_str(), 1);
-  else unsetenv(name.c_str());
+  if (value)
+    setenv(name.c_str(), value->c_str(), 1);
+  else
+    unsetenv(name.c_str());
 }
 
 std::vector<std::string> files_in(const fs::path& folder) {

@@ -23,7 +23,9 @@ constexpr const char* kWriteFailed = "Could not write the reaction.";
 constexpr const char* kCouldNotStart = "Could not start the upload.";
 constexpr const char* kLockFailed = "The session lock failed. Retry.";
 
-std::vector<std::uint8_t> bytes(std::size_t size, std::uint8_t value = 7) { return std::vector<std::uint8_t>(size, value); }
+std::vector<std::uint8_t> bytes(std::size_t size, std::uint8_t value = 7) {
+  return std::vector<std::uint8_t>(size, value);
+}
 
 void break_lock(Guarded<UploadStore>& store) {
   try {
@@ -106,7 +108,8 @@ TEST(UploadIds, SequenceStartsAtOneInEachRun) {
 
 TEST_F(UploadStoreTest, BeginCreatesAPrivateEmptyFile) {
   const std::string id = begin();
-  struct stat folder_info {}, file_info {};
+  struct stat folder_info {
+  }, file_info{};
   ASSERT_EQ(lstat(folder.c_str(), &folder_info), 0);
   ASSERT_EQ(lstat((folder / id).c_str(), &file_info), 0);
   EXPECT_TRUE(S_ISDIR(folder_info.st_mode));

@@ -11,8 +11,7 @@
 namespace {
 
 bool is_kept(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
 }
 
 }  // namespace
@@ -21,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using quarn::fuzz::require;
   static const std::filesystem::path folder = quarn::fuzz::use_private_home();
 
-  const std::string name =
-      quarn::safe_file_name(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string name = quarn::safe_file_name(std::string_view(reinterpret_cast<const char*>(data), size));
   require(!name.empty() && name.size() <= 120, "the name has 1 to 120 characters");
   for (const char c : name) require(is_kept(c), "the name keeps only letters, digits, '-', '.' and '_'");
   require(name.front() != '.' && name.back() != '.', "the name neither starts nor ends with a dot");

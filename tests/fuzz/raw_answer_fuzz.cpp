@@ -58,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     quarn::Backend backend(fixture->server.origin());
     check_relay(backend.call("http_json", {{"method", "GET"}, {"path", "/answer"}, {"timeoutMs", 2000}}));
-    check_save(backend.call("save_download", {{"path", "/video"}, {"filename", "clip.mp4"}}),
-               fixture->downloads);
+    check_save(backend.call("save_download", {{"path", "/video"}, {"filename", "clip.mp4"}}), fixture->downloads);
   }
   fixture->server.stop();
   quarn::fuzz::require(fixture->stdin_watch.untouched(), "descriptor 0 is left alone");

@@ -119,7 +119,8 @@ TEST_F(ClientTest, MultipartFormWithFileFromCallerBuffer) {
 }
 
 TEST_F(ClientTest, UpperCaseHttpProxyVariableIsHonoured) {
-  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+  for (const char* name :
+       {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
     ::unsetenv(name);
   }
   ::setenv("HTTP_PROXY", server_.origin().c_str(), 1);

@@ -11,9 +11,8 @@ namespace {
 class DispatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.http().Get("/json", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("{}", "application/json");
-    });
+    server_.http().Get(
+        "/json", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
     server_.start();
     backend_ = std::make_unique<Backend>(server_.origin());
   }
@@ -40,26 +39,46 @@ TEST_F(DispatcherTest, ArgumentsThatDoNotFitAreDescribed) {
       {"http_json", with("method", 1), "The argument method of http_json must be text."},
       {"http_json", {{"method", "GET"}}, "The command http_json needs the argument path."},
       {"http_json", with("path", Json::array({"/json"})), "The argument path of http_json must be text."},
-      {"http_json", with("headers", Json::array()), "The argument headers of http_json must be an object whose values are all text."},
-      {"http_json", with("headers", {{"X-Count", 3}}), "The argument headers of http_json must be an object whose values are all text."},
-      {"http_json", with("headers", "X-A: b"), "The argument headers of http_json must be an object whose values are all text."},
+      {"http_json", with("headers", Json::array()),
+       "The argument headers of http_json must be an object whose values are all text."},
+      {"http_json", with("headers", {{"X-Count", 3}}),
+       "The argument headers of http_json must be an object whose values are all text."},
+      {"http_json", with("headers", "X-A: b"),
+       "The argument headers of http_json must be an object whose values are all text."},
       {"http_json", with("timeoutMs", -1), "The argument timeoutMs of http_json must be a whole number, zero or more."},
-      {"http_json", with("timeoutMs", 1.5), "The argument timeoutMs of http_json must be a whole number, zero or more."},
-      {"http_json", with("timeoutMs", "1000"), "The argument timeoutMs of http_json must be a whole number, zero or more."},
-      {"http_json", with("timeoutMs", true), "The argument timeoutMs of http_json must be a whole number, zero or more."},
+      {"http_json", with("timeoutMs", 1.5),
+       "The argument timeoutMs of http_json must be a whole number, zero or more."},
+      {"http_json", with("timeoutMs", "1000"),
+       "The argument timeoutMs of http_json must be a whole number, zero or more."},
+      {"http_json", with("timeoutMs", true),
+       "The argument timeoutMs of http_json must be a whole number, zero or more."},
       {"save_download", {{"path", "/json"}}, "The command save_download needs the argument filename."},
       {"save_download", {{"path", "/json"}, {"filename", 7}}, "The argument filename of save_download must be text."},
       {"save_text_file", {{"fileName", "a.csv"}}, "The command save_text_file needs the argument text."},
       {"save_text_file", {{"fileName", 1}, {"text", ""}}, "The argument fileName of save_text_file must be text."},
-      {"save_text_file", {{"fileName", "a.csv"}, {"text", {"a", "b"}}}, "The argument text of save_text_file must be text."},
+      {"save_text_file",
+       {{"fileName", "a.csv"}, {"text", {"a", "b"}}},
+       "The argument text of save_text_file must be text."},
       {"studio_upload_chunk", {{"chunk", {1}}}, "The command studio_upload_chunk needs the argument id."},
       {"studio_upload_chunk", {{"id", "up-1"}}, "The command studio_upload_chunk needs the argument chunk."},
-      {"studio_upload_chunk", {{"id", "up-1"}, {"chunk", "AQID"}}, "The argument chunk of studio_upload_chunk must be an array of whole numbers from 0 to 255."},
-      {"studio_upload_chunk", {{"id", "up-1"}, {"chunk", {1, 256}}}, "The argument chunk of studio_upload_chunk must be an array of whole numbers from 0 to 255."},
-      {"studio_upload_chunk", {{"id", "up-1"}, {"chunk", {-1}}}, "The argument chunk of studio_upload_chunk must be an array of whole numbers from 0 to 255."},
-      {"studio_upload_chunk", {{"id", "up-1"}, {"chunk", {0.5}}}, "The argument chunk of studio_upload_chunk must be an array of whole numbers from 0 to 255."},
-      {"studio_merge", {{"jobId", "j"}, {"layout", "pip"}, {"commentary", ""}, {"uploadId", "u"}}, "The command studio_merge needs the argument webcamName."},
-      {"studio_merge", {{"jobId", "j"}, {"layout", nullptr}, {"commentary", ""}, {"uploadId", "u"}, {"webcamName", "a.mp4"}}, "The command studio_merge needs the argument layout."},
+      {"studio_upload_chunk",
+       {{"id", "up-1"}, {"chunk", "AQID"}},
+       "The argument chunk of studio_upload_chunk must be an array of whole numbers from 0 to 255."},
+      {"studio_upload_chunk",
+       {{"id", "up-1"}, {"chunk", {1, 256}}},
+       "The argument chunk of studio_upload_chunk must be an array of whole numbers from 0 to 255."},
+      {"studio_upload_chunk",
+       {{"id", "up-1"}, {"chunk", {-1}}},
+       "The argument chunk of studio_upload_chunk must be an array of whole numbers from 0 to 255."},
+      {"studio_upload_chunk",
+       {{"id", "up-1"}, {"chunk", {0.5}}},
+       "The argument chunk of studio_upload_chunk must be an array of whole numbers from 0 to 255."},
+      {"studio_merge",
+       {{"jobId", "j"}, {"layout", "pip"}, {"commentary", ""}, {"uploadId", "u"}},
+       "The command studio_merge needs the argument webcamName."},
+      {"studio_merge",
+       {{"jobId", "j"}, {"layout", nullptr}, {"commentary", ""}, {"uploadId", "u"}, {"webcamName", "a.mp4"}},
+       "The command studio_merge needs the argument layout."},
       {"logout", Json::array(), "The command logout takes its arguments as an object."},
       {"delete_everything", Json::object(), "There is no command named delete_everything."},
   };
@@ -86,8 +105,7 @@ TEST_F(DispatcherTest, OptionalArgumentsMayBeNullOrAbsent) {
 
 TEST_F(DispatcherTest, ChunkMayArriveAsBinary) {
   // An empty piece succeeds for any id without touching the store, so this shows the decoding.
-  const CommandResult result =
-      backend_->call("studio_upload_chunk", {{"id", "up-none"}, {"chunk", Json::binary({})}});
+  const CommandResult result = backend_->call("studio_upload_chunk", {{"id", "up-none"}, {"chunk", Json::binary({})}});
   EXPECT_TRUE(result.ok) << result.error;
   EXPECT_TRUE(result.value.is_null());
   const CommandResult big = backend_->call(

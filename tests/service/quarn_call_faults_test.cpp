@@ -32,7 +32,7 @@ std::string save(const std::string& path) { return line("save_download", {{"path
 struct ToolRun {
   fs::path home;
   std::vector<std::string> answers;  // each line as printed
-  std::string input_after;  // the input file once the run is over
+  std::string input_after;           // the input file once the run is over
 
   fs::path downloads() const { return home / "Downloads"; }
   std::vector<std::string> downloaded() const {
@@ -50,8 +50,8 @@ ToolRun run_quarn_call(const std::string& origin, const std::string& input, cons
   run.home = ::mkdtemp(home);
   const fs::path input_path = run.home / "input";
   std::ofstream(input_path) << input;
-  const std::string command = limits + "HOME=" + run.home.string() + " XDG_CONFIG_HOME=" + run.home.string() +
-                              " " + QUARN_CALL_PATH + " --origin " + origin + " 0<>" + input_path.string() + " 2>/dev/null";
+  const std::string command = limits + "HOME=" + run.home.string() + " XDG_CONFIG_HOME=" + run.home.string() + " " +
+                              QUARN_CALL_PATH + " --origin " + origin + " 0<>" + input_path.string() + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[65536];
   while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
@@ -102,7 +102,8 @@ std::optional<std::string> faulty_service(const test::RawRequest& request) {
 std::string error(const char* sentence) { return Json{{"error", sentence}}.dump(); }
 
 const std::vector<FaultCase> kFaultCases = {
-    {"StatusLineAsLibcurlReadsIt", get("/lower") + get("/blanks") + get("/interim"),
+    {"StatusLineAsLibcurlReadsIt",
+     get("/lower") + get("/blanks") + get("/interim"),
      {R"({"ok":{"status":200,"body":{"lower":true}}})", R"({"ok":{"status":200,"body":{"blanks":true}}})",
       R"({"ok":{"status":201,"body":{}}})"}},
     {"BodyAfterA101AnswerGoesNowhere", get("/switch") + save("/switch"), {error(kIncomplete), error(kIncomplete)}},
@@ -111,7 +112,8 @@ const std::vector<FaultCase> kFaultCases = {
      {R"({"ok":{"status":200,"body":{"target":"/kept"}}})", error(kUnreachable)}},
     {"RelayedAnswerCutAt64MiB", get("/bomb") + get("/over"), {error(kIncomplete), error(kIncomplete)}},
     {"FailedSaveLeavesNothing", save("/broken"), {error(kIncomplete)}},
-    {"PathWithABlankOrBeyondAscii", get("/a b") + get("/caf\xC3\xA9?q=\xC3\xA9 x"),
+    {"PathWithABlankOrBeyondAscii",
+     get("/a b") + get("/caf\xC3\xA9?q=\xC3\xA9 x"),
      {R"({"ok":{"status":200,"body":{"target":"/a%20b"}}})",
       R"({"ok":{"status":200,"body":{"target":"/caf%C3%A9?q=%C3%A9%20x"}}})"}},
     {"DeeplyNestedLineIsRefused",

@@ -37,14 +37,14 @@ TEST(QuarnCall, AnswersEachLineInOneSession) {
   });
   server.start();
 
-  const auto answers = run_quarn_call(server.origin(),
-                                      R"({"command":"http_json","args":{"method":"POST","path":"/api/auth/login","body":{}}})"
-                                      "\n\n"
-                                      R"({"command":"http_json","args":{"method":"GET","path":"/api/auth/me"}})"
-                                      "\n"
-                                      R"({"command":"http_json","args":{"method":"GET","path":"../etc"}})"
-                                      "\n"
-                                      "[1,2]\n");
+  const auto answers = run_quarn_call(
+      server.origin(), R"({"command":"http_json","args":{"method":"POST","path":"/api/auth/login","body":{}}})"
+                       "\n\n"
+                       R"({"command":"http_json","args":{"method":"GET","path":"/api/auth/me"}})"
+                       "\n"
+                       R"({"command":"http_json","args":{"method":"GET","path":"../etc"}})"
+                       "\n"
+                       "[1,2]\n");
   ASSERT_EQ(answers.size(), 4u);
   EXPECT_EQ(answers[0].dump(), R"({"ok":{"status":200,"body":{"user":{"id":7}}}})");
   EXPECT_EQ(answers[1]["ok"]["body"]["cookie"], "sid=tool");

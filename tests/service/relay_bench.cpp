@@ -89,10 +89,12 @@ double gzip_bomb_peak_rss_mib() {
   const std::string bomb = quarn::test::gzip_of_zeros(std::uint64_t{1} << 30);
   quarn::test::RawHttpServer server([&](const std::string&) {
     return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\nConnection: close\r\n"
-           "Content-Length: " + std::to_string(bomb.size()) + "\r\n\r\n" + bomb;
+           "Content-Length: " +
+           std::to_string(bomb.size()) + "\r\n\r\n" + bomb;
   });
-  const std::string command = std::string("echo '{\"command\":\"http_json\",\"args\":{\"method\":\"GET\",\"path\":\"/bomb\"}}' | ") +
-                              QUARN_CALL_PATH + " --origin " + server.origin() + " > /dev/null";
+  const std::string command =
+      std::string("echo '{\"command\":\"http_json\",\"args\":{\"method\":\"GET\",\"path\":\"/bomb\"}}' | ") +
+      QUARN_CALL_PATH + " --origin " + server.origin() + " > /dev/null";
   const pid_t child = fork();
   if (child == 0) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

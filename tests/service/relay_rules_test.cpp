@@ -40,20 +40,11 @@ TEST(RequestMethod, UpperCasedByFullUnicodeMapping) {
     const char* given;
     const char* sent;  // nullptr: refused
   } cases[] = {
-      {"get", "GET"},
-      {"Post", "POST"},
-      {"put", "PUT"},
-      {"dElEtE", "DELETE"},
-      {"po\u017Ft", "POST"},   // long s upper-cases to S
-      {"po\uFB06", "POST"},    // the "st" ligature upper-cases to ST
-      {"PATCH", nullptr},
-      {"HEAD", nullptr},
-      {"OPTIONS", nullptr},
-      {" GET", nullptr},
-      {"GET ", nullptr},
-      {"", nullptr},
-      {"g\u00E9t", nullptr},
-      {"GETS", nullptr},
+      {"get", "GET"},        {"Post", "POST"},  {"put", "PUT"},        {"dElEtE", "DELETE"},
+      {"po\u017Ft", "POST"},  // long s upper-cases to S
+      {"po\uFB06", "POST"},   // the "st" ligature upper-cases to ST
+      {"PATCH", nullptr},    {"HEAD", nullptr}, {"OPTIONS", nullptr},  {" GET", nullptr},
+      {"GET ", nullptr},     {"", nullptr},     {"g\u00E9t", nullptr}, {"GETS", nullptr},
   };
   for (const auto& c : cases) {
     const auto method = allowed_method(c.given);
@@ -69,8 +60,8 @@ TEST(RelayDeadline, DefaultAndClamp) {
   using std::chrono::milliseconds;
   EXPECT_EQ(relay_deadline(std::nullopt), milliseconds(120000));
   const std::pair<std::uint64_t, long> cases[] = {
-      {0, 1000}, {999, 1000}, {1000, 1000}, {1001, 1001}, {299999, 299999}, {300000, 300000},
-      {300001, 300000}, {1000000, 300000}, {UINT64_MAX, 300000},
+      {0, 1000},        {999, 1000},      {1000, 1000},      {1001, 1001},         {299999, 299999},
+      {300000, 300000}, {300001, 300000}, {1000000, 300000}, {UINT64_MAX, 300000},
   };
   for (const auto& [given, expected] : cases) EXPECT_EQ(relay_deadline(given), milliseconds(expected)) << given;
 }

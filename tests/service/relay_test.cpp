@@ -58,8 +58,10 @@ class RelayTest : public ::testing::Test {
     http.Post("/json", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"ok":true})", "application/json");
     });
-    http.Put("/json", [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "application/json"); });
-    http.Delete("/json", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    http.Put("/json",
+             [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "application/json"); });
+    http.Delete("/json",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
     http.Get("/status/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
       res.status = std::stoi(req.matches[1]);
       if (res.status != 204) res.set_content(R"({"error":"nope"})", "application/json");

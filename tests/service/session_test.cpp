@@ -149,7 +149,8 @@ TEST_F(SessionTest, UnusableClientLockFailsEveryUseOfTheSession) {
   const char* const sentence = "The session lock failed. Retry.";
   EXPECT_EQ(backend_->call("http_json", {{"method", "GET"}, {"path", "/echo"}}).error, sentence);
   EXPECT_EQ(backend_->call("http_json", {{"method", "PATCH"}, {"path", "/echo"}}).error, sentence);
-  EXPECT_EQ(backend_->call("http_json", {{"method", "GET"}, {"path", "api"}}).error, "That request path is not allowed.");
+  EXPECT_EQ(backend_->call("http_json", {{"method", "GET"}, {"path", "api"}}).error,
+            "That request path is not allowed.");
   EXPECT_EQ(backend_->call("logout", Json::object()).error, sentence);
   EXPECT_EQ(backend_->call("logout", Json::object()).error, sentence);  // for good, not once
   EXPECT_TRUE(server_.requests().empty());

@@ -184,20 +184,30 @@ TEST(ResponseText, DecodedByLabelAndByteOrderMark) {
 
 TEST(ResponseText, InvalidSequencesBecomeReplacementCharacters) {
   const std::pair<std::string, std::string> utf8_cases[] = {
-      {"a\xFF" "b", "a" + kFffd + "b"},
+      {"a\xFF"
+       "b",
+       "a" + kFffd + "b"},
       {"\xF0\x80\x80", kFffd + kFffd + kFffd},  // overlong lead: each byte on its own
       {"\xED\xA0\x80", kFffd + kFffd + kFffd},  // an encoded surrogate
       {"\xE2\x82", kFffd},                      // cut off at the end: one character
-      {"\xE2\x82" "a", kFffd + "a"},
+      {"\xE2\x82"
+       "a",
+       kFffd + "a"},
       {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
   };
   for (const auto& [bytes, text] : utf8_cases) EXPECT_EQ(decode_response_text(bytes, std::nullopt), text);
 
   const std::pair<std::string, std::string> utf16_cases[] = {
       {std::string("\x3D\xD8\x00\xDE", 4), "\U0001F600"},
-      {std::string("\x3D\xD8" "a\0", 4), kFffd + "a"},     // a lead surrogate without its trail
-      {std::string("\x00\xDE" "a\0", 4), kFffd + "a"},     // a trail surrogate alone
-      {std::string("a\0b", 3), "a" + kFffd},               // an odd byte at the end
+      {std::string("\x3D\xD8"
+                   "a\0",
+                   4),
+       kFffd + "a"},  // a lead surrogate without its trail
+      {std::string("\x00\xDE"
+                   "a\0",
+                   4),
+       kFffd + "a"},                          // a trail surrogate alone
+      {std::string("a\0b", 3), "a" + kFffd},  // an odd byte at the end
   };
   for (const auto& [bytes, text] : utf16_cases) {
     EXPECT_EQ(decode_response_text(bytes, "text/plain; charset=utf-16le"), text);

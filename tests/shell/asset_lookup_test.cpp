@@ -51,12 +51,12 @@ TEST(AssetLookup, FollowsTheLookupOrder) {
   } cases[] = {
       {"/index.html", "/index.html"},
       {"/assets/app-1a2b.js", "/assets/app-1a2b.js"},
-      {"/report", "/report"},          // the exact path wins over ".html"
-      {"/about", "/about.html"},       // then ".html"
-      {"/docs", "/docs/index.html"},   // then "/index.html"
-      {"/", "/index.html"},            // and finally the page itself
+      {"/report", "/report"},         // the exact path wins over ".html"
+      {"/about", "/about.html"},      // then ".html"
+      {"/docs", "/docs/index.html"},  // then "/index.html"
+      {"/", "/index.html"},           // and finally the page itself
       {"", "/index.html"},
-      {"/docs/", "/index.html"},       // "/docs//index.html" names no file
+      {"/docs/", "/index.html"},  // "/docs//index.html" names no file
       {"/no/such/screen", "/index.html"},
       {"/ASSETS/app-1a2b.js", "/index.html"},  // paths are compared exactly
       {"/assets/app-1a2b.js?x=1", "/index.html"},

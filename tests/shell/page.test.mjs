@@ -75,9 +75,9 @@ describe('the command bridge', () => {
   test('rejects calls that do not fit with a plain string', async () => {
     const calls = [
       ['no_such_command', {}],
-      ['http_json', { method: 'GET' }],              // a required key is missing
-      ['http_json', { method: 'GET', path: 7 }],     // a value of the wrong type
-      ['studio_upload_chunk', { id: 'x', chunk: [1, 2, 256] }],  // not a byte value
+      ['http_json', { method: 'GET' }], // a required key is missing
+      ['http_json', { method: 'GET', path: 7 }], // a value of the wrong type
+      ['studio_upload_chunk', { id: 'x', chunk: [1, 2, 256] }], // not a byte value
       ['studio_upload_chunk', { id: 'no-such-upload', chunk: [1, 2, 3] }],
       ['open_url', {}],
     ];
@@ -109,9 +109,19 @@ describe('the command bridge', () => {
 
 describe('the URL opener', () => {
   test('refuses every scheme but http, https, mailto and tel', async () => {
-    for (const url of ['file:///etc/passwd', 'javascript:alert(1)', 'data:text/html,x', 'ftp://example.com/', 'zolt-quarn://app/']) {
+    for (const url of [
+      'file:///etc/passwd',
+      'javascript:alert(1)',
+      'data:text/html,x',
+      'ftp://example.com/',
+      'zolt-quarn://app/',
+    ]) {
       const result = await app.invoke('open_url', { url });
-      assert.deepEqual(result, { ok: false, type: 'string', error: 'Only http, https, mailto and tel addresses can be opened.' }, url);
+      assert.deepEqual(
+        result,
+        { ok: false, type: 'string', error: 'Only http, https, mailto and tel addresses can be opened.' },
+        url,
+      );
     }
     assert.deepEqual(recorder.opened(), []);
   });
@@ -171,12 +181,18 @@ describe('link clicks', () => {
        });`,
       cases,
     );
-    assert.deepEqual(results, cases.map((c) => ({ name: c.name, taken: c.taken })));
+    assert.deepEqual(
+      results,
+      cases.map((c) => ({ name: c.name, taken: c.taken })),
+    );
     const expected = cases.filter((c) => c.taken).map((c) => c.href);
-    const opened = await waitFor(() => {
-      const list = recorder.opened().filter((u) => !u.startsWith('mailto:someone'));
-      return list.length >= expected.length && list;
-    }, { what: 'the handler to receive every taken link' });
+    const opened = await waitFor(
+      () => {
+        const list = recorder.opened().filter((u) => !u.startsWith('mailto:someone'));
+        return list.length >= expected.length && list;
+      },
+      { what: 'the handler to receive every taken link' },
+    );
     assert.deepEqual([...opened].sort(), [...expected].sort());
   });
 

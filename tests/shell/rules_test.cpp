@@ -47,12 +47,12 @@ TEST(UrlRules, OnlyFourSchemesMayBeOpened) {
       {"data:text/html,<p>x</p>", false},
       {"zolt-quarn://app/index.html", false},
       {"ftp://example.com/", false},
-      {"https:", false},           // no host to go to
+      {"https:", false},  // no host to go to
       {"https:///path", false},
       {"https://exa mple.com/", false},  // no host name holds a blank or a control character
       {"https://example.com\t/", false},
       {"https://exa%20mple.com/", false},
-      {"//example.com/", false},   // no scheme at all
+      {"//example.com/", false},  // no scheme at all
       {"not a url", false},
       {"", false},
   };

@@ -43,10 +43,13 @@ describe('the main window', () => {
   test('a second start opens a second, independent window; closing one ends only its process', async () => {
     const second = spawn(programPath(), [], { env: program.env, stdio: 'ignore' });
     try {
-      const windows = await waitFor(async () => {
-        const list = await visibleWindows();
-        return list?.length === 2 && list;
-      }, { what: 'two windows' });
+      const windows = await waitFor(
+        async () => {
+          const list = await visibleWindows();
+          return list?.length === 2 && list;
+        },
+        { what: 'two windows' },
+      );
       const pids = await Promise.all(windows.map((id) => program.x('xdotool', 'getwindowpid', id)));
       const secondWindow = windows[pids.indexOf(String(second.pid))];
       assert.ok(secondWindow, `no window of the second process among ${pids}`);

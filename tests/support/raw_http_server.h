@@ -14,9 +14,9 @@ namespace quarn::test {
 
 struct RawRequest {
   std::string method;
-  std::string target;     // path and query, as sent
-  std::size_t connection; // 0 for the first connection accepted, 1 for the next, …
-  std::size_t index;      // 0 for the first request on its connection
+  std::string target;      // path and query, as sent
+  std::size_t connection;  // 0 for the first connection accepted, 1 for the next, …
+  std::size_t index;       // 0 for the first request on its connection
 };
 
 class RawHttpServer {

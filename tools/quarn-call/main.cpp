@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      std::cout << answer_line(backend, line).dump(-1, ' ', false, quarn::Json::error_handler_t::replace)
-                << std::endl;
+      std::cout << answer_line(backend, line).dump(-1, ' ', false, quarn::Json::error_handler_t::replace) << std::endl;
     }
   } catch (const std::exception& e) {
     std::cerr << "http client: " << e.what() << "\n";

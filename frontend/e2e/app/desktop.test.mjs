@@ -146,7 +146,10 @@ describe("the desktop program as an application", () => {
     await press("F5");
     await sleep(1000);
     assert.equal(await app.execute(`return window.__stillHere === true`), true);
-    assert.equal(await app.execute(`return arguments[0].value`, await field("TikTok link")), "https://www.tiktok.com/@demo/video/7301kept");
+    assert.equal(
+      await app.execute(`return arguments[0].value`, await field("TikTok link")),
+      "https://www.tiktok.com/@demo/video/7301kept",
+    );
   });
 
   it("offers only the edit actions in a text field and no menu anywhere else", async () => {

@@ -118,8 +118,12 @@ describe("the desk in a browser", () => {
 
     await showScreen("Account");
     assert.equal((await page.locator(".card h3").nth(1).innerText()).trim(), balanceText);
-    const historyRows = page.locator(".panel", { has: page.getByRole("heading", { name: "Credit history" }) }).locator(".history-row");
-    const purchaseRows = page.locator(".panel", { has: page.getByRole("heading", { name: "Purchases" }) }).locator(".history-row");
+    const historyRows = page
+      .locator(".panel", { has: page.getByRole("heading", { name: "Credit history" }) })
+      .locator(".history-row");
+    const purchaseRows = page
+      .locator(".panel", { has: page.getByRole("heading", { name: "Purchases" }) })
+      .locator(".history-row");
     assert.equal(await historyRows.count(), credits.history.length);
     assert.equal(await purchaseRows.count(), purchases.length);
     if (purchases.length === 0) await page.getByText("No purchases on this account yet.").waitFor();

@@ -8,15 +8,7 @@ import path from "node:path";
 import { after, before, beforeEach, describe, it } from "node:test";
 import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
-import {
-  DemoUser,
-  PastedLinks,
-  assertCompleteMp4,
-  control,
-  injectFault,
-  readCsv,
-  shownFigure,
-} from "./support.mjs";
+import { DemoUser, PastedLinks, assertCompleteMp4, control, injectFault, readCsv, shownFigure } from "./support.mjs";
 
 let service;
 let chromium;
@@ -178,7 +170,11 @@ describe("working in bulk in Chromium", () => {
     const cards = screen.locator("article.card");
     const figures = (await cards.locator("p.muted").allTextContents()).map(shownFigure);
     assert.ok(figures.length > 1, "the search found several creators");
-    assert.deepEqual(figures, [...figures].sort((a, b) => b - a), "cards in follower order");
+    assert.deepEqual(
+      figures,
+      [...figures].sort((a, b) => b - a),
+      "cards in follower order",
+    );
 
     const download = page.waitForEvent("download");
     await screen.getByRole("button", { name: "Export CSV" }).click();
@@ -187,7 +183,10 @@ describe("working in bulk in Chromium", () => {
     assert.match(path.basename(file), /^tiktok-creators-\d{8}-\d{6}\.csv$/);
     const [header, ...rows] = await readCsv(file);
     assert.deepEqual(header.slice(0, 2), ["Name", "Username"]);
-    assert.deepEqual(rows.map((row) => row[0]), await cards.locator("h3").allTextContents());
+    assert.deepEqual(
+      rows.map((row) => row[0]),
+      await cards.locator("h3").allTextContents(),
+    );
     assert.deepEqual(
       rows.map((row) => `@${row[1]}`),
       await cards.locator(".meta .pill").filter({ hasText: /^@/ }).allTextContents(),
@@ -219,16 +218,16 @@ describe("working in bulk in Chromium", () => {
     }, PastedLinks);
     await screen.getByRole("button", { name: "Download" }).click();
     await screen
-      .locator(".banner.error", { hasText: "Paste a full TikTok link, including https://www.tiktok.com/. 1 link was not queued." })
+      .locator(".banner.error", {
+        hasText: "Paste a full TikTok link, including https://www.tiktok.com/. 1 link was not queued.",
+      })
       .waitFor();
     assert.equal(await field.inputValue(), "https://example.com/not-a-tiktok");
 
     const rows = screen.getByLabel("Download queue").locator("li");
-    await page.waitForFunction(
-      () => document.querySelectorAll(".screen:not([hidden]) .queue-row.saved").length === 3,
-      null,
-      { timeout: 120_000 },
-    );
+    await page.waitForFunction(() => document.querySelectorAll(".screen:not([hidden]) .queue-row.saved").length === 3, null, {
+      timeout: 120_000,
+    });
     assert.equal(await rows.count(), 3);
     const names = [];
     for (const download of downloads) {

@@ -118,7 +118,11 @@ describe("working in bulk in the desktop program", () => {
        }));`,
     );
     const figures = cards.map((card) => shownFigure(card.figures));
-    assert.deepEqual(figures, [...figures].sort((a, b) => b - a), "cards in follower order");
+    assert.deepEqual(
+      figures,
+      [...figures].sort((a, b) => b - a),
+      "cards in follower order",
+    );
     await shoot("finder-sorted.png");
 
     await app.click(await button("Export CSV"));
@@ -132,7 +136,10 @@ describe("working in bulk in the desktop program", () => {
     assert.ok(banner.startsWith(`Saved ${path.join(app.home.downloads, saved)}`), banner);
     const [header, ...rows] = await readCsv(path.join(app.home.downloads, saved));
     assert.equal(header[0], "Name");
-    assert.deepEqual(rows.map((row) => row[0]), cards.map((card) => card.name));
+    assert.deepEqual(
+      rows.map((row) => row[0]),
+      cards.map((card) => card.name),
+    );
     await shoot("finder-exported.png");
   });
 
@@ -140,10 +147,10 @@ describe("working in bulk in the desktop program", () => {
     await openScreen("YouTube Finder");
     await app.type(await field("Topic or channel"), "home cooks");
     await app.click(await button("Search YouTube"));
-    const count = await app.waitFor(
-      `return document.querySelectorAll(".screen:not([hidden]) article.card").length;`,
-      { timeout: 90_000, what: "channel cards" },
-    );
+    const count = await app.waitFor(`return document.querySelectorAll(".screen:not([hidden]) article.card").length;`, {
+      timeout: 90_000,
+      what: "channel cards",
+    });
     assert.ok(count > 0);
   });
 

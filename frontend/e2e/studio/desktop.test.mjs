@@ -7,7 +7,15 @@ import { mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { PreviewRecording, click, openCameraAllowing, mergeAndFind, prepareInStudio, seeText, typeInto } from "./desktopStudio.mjs";
+import {
+  PreviewRecording,
+  click,
+  openCameraAllowing,
+  mergeAndFind,
+  prepareInStudio,
+  seeText,
+  typeInto,
+} from "./desktopStudio.mjs";
 import { SourceSize, makeClip, probe, sleep, splitWidth, startDesktop, startFastService, waitFor } from "./support.mjs";
 
 // The stand-in keeps each merge's uploaded part in its own temporary folder, made under TMPDIR.

@@ -74,10 +74,13 @@ export async function mergeAndFind(app, layout) {
   const savedBanner = `const ok = document.querySelector(".screen:not([hidden]) .banner.ok"); return ok ? [...ok.childNodes].filter((n) => !n.classList?.contains("saved-actions")).map((n) => n.textContent).join("") : "";`;
   const before = await app.execute(savedBanner);
   await click(app, "Merge and save");
-  const banner = await waitFor(async () => {
-    const text = await app.execute(savedBanner);
-    return text !== before && text;
-  }, { timeout: 90_000, what: "the saved banner" });
+  const banner = await waitFor(
+    async () => {
+      const text = await app.execute(savedBanner);
+      return text !== before && text;
+    },
+    { timeout: 90_000, what: "the saved banner" },
+  );
   const [, saved] = /^Saved on this computer\. File: (.+)$/.exec(banner) ?? [];
   assert.ok(saved, banner);
   assert.equal(path.dirname(saved), app.home.downloads);

@@ -32,8 +32,13 @@ export async function startFastService(options) {
 /** The first video and audio streams of a media file, as ffprobe reads them. */
 export async function probe(file) {
   const { stdout } = await run("ffprobe", [
-    "-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:format=duration",
-    "-of", "json", file,
+    "-v",
+    "error",
+    "-show_entries",
+    "stream=codec_type,codec_name,width,height:format=duration",
+    "-of",
+    "json",
+    file,
   ]);
   const info = JSON.parse(stdout);
   return {
@@ -46,10 +51,28 @@ export async function probe(file) {
 /** A short MP4 test clip of the given size with a tone, standing in for a reaction file. */
 export async function makeClip(file, width, height) {
   await run("ffmpeg", [
-    "-nostdin", "-loglevel", "error", "-y",
-    "-f", "lavfi", "-i", `testsrc2=size=${width}x${height}:rate=24:duration=2`,
-    "-f", "lavfi", "-i", "sine=frequency=660:duration=2",
-    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", file,
+    "-nostdin",
+    "-loglevel",
+    "error",
+    "-y",
+    "-f",
+    "lavfi",
+    "-i",
+    `testsrc2=size=${width}x${height}:rate=24:duration=2`,
+    "-f",
+    "lavfi",
+    "-i",
+    "sine=frequency=660:duration=2",
+    "-c:v",
+    "libx264",
+    "-preset",
+    "ultrafast",
+    "-pix_fmt",
+    "yuv420p",
+    "-c:a",
+    "aac",
+    "-shortest",
+    file,
   ]);
   return file;
 }

@@ -56,7 +56,9 @@ describe("what the account shows", () => {
     expect(screen.getByRole("heading", { name: "2.5K" })).toBeInTheDocument();
     expect(["Download 5", "TikTok search 20", "YouTube search 10"].every((t) => screen.getByText(t))).toBe(true);
 
-    const purchaseRows = panel("Purchases").getAllByText(/credits/).map((e) => e.closest(".history-row")!.textContent);
+    const purchaseRows = panel("Purchases")
+      .getAllByText(/credits/)
+      .map((e) => e.closest(".history-row")!.textContent);
     expect(purchaseRows).toEqual(["BoostPaid · Google Play2500 credits · $5", "ProPending10050 credits"]);
 
     const historyRows = [...document.querySelectorAll(".panel .history-row")].slice(2).map((row) => ({
@@ -138,9 +140,17 @@ describe("changing the password", () => {
   });
 
   it.each<[string, ServiceRoute, string]>([
-    ["the service's sentence", () => ({ status: 400, body: { error: { message: "The current password is wrong." } } }), "The current password is wrong."],
+    [
+      "the service's sentence",
+      () => ({ status: 400, body: { error: { message: "The current password is wrong." } } }),
+      "The current password is wrong.",
+    ],
     ["the fallback", () => ({ status: 200, body: { ok: false } }), "The password was not changed."],
-    ["the fixed sentence for a rejection", () => Promise.reject("The service did not answer in time."), "Could not reach the account service. Retry."],
+    [
+      "the fixed sentence for a rejection",
+      () => Promise.reject("The service did not answer in time."),
+      "Could not reach the account service. Retry.",
+    ],
   ])("shows %s on failure and keeps the fields", async (_name, route, sentence) => {
     renderWith(route);
     fill("old-password", "new-password");

@@ -16,8 +16,8 @@ export function BuyPanel() {
     <div className="panel stack">
       <h3>Buy credits in Play</h3>
       <p className="muted">
-        This desktop app cannot charge a card. Boost, Pro, and Business are bought in the ZOLT Quarn Play app. The
-        balance shows up here after Play grants the credits.
+        This desktop app cannot charge a card. Boost, Pro, and Business are bought in the ZOLT Quarn Play app. The balance shows
+        up here after Play grants the credits.
       </p>
       <div className="packs">
         {CreditPacks.map((pack) => (

@@ -33,9 +33,10 @@ describe("start-up", () => {
     expect(busy).toBeEmptyDOMElement();
 
     await act(async () => me.reject("Could not reach the ZOLT Quarn service."));
-    expect(
-      await screen.findByText("Could not reach ZOLT Quarn. Check your connection and reopen the app."),
-    ).toHaveClass("banner", "error");
+    expect(await screen.findByText("Could not reach ZOLT Quarn. Check your connection and reopen the app.")).toHaveClass(
+      "banner",
+      "error",
+    );
     expect(screen.getByRole("heading", { name: "Sign in" })).toBeInTheDocument();
   });
 
@@ -124,8 +125,7 @@ describe("sign-in and sign-out", () => {
     let signedIn = true;
     fakeService(
       signedInRoutes({
-        "GET /api/auth/me": () =>
-          signedIn ? { status: 200, body: { user: sampleUser } } : { status: 401, body: {} },
+        "GET /api/auth/me": () => (signedIn ? { status: 200, body: { user: sampleUser } } : { status: 401, body: {} }),
         "POST /api/auth/logout": () => {
           signedIn = false;
           return { status: 200, body: { ok: true } };

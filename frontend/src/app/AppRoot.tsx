@@ -96,8 +96,7 @@ export function AppRoot() {
   }, [forgetSession]);
 
   const session = useMemo<AppSession | undefined>(
-    () =>
-      user && { user, credits, purchases, refresh: refreshSession, noteBalance: noteSessionBalance },
+    () => user && { user, credits, purchases, refresh: refreshSession, noteBalance: noteSessionBalance },
     [user, credits, purchases, refreshSession, noteSessionBalance],
   );
 

@@ -39,8 +39,8 @@ export function VerifyNotice({ verified }: { verified: boolean | undefined }) {
   if (verified === true) return null;
   return (
     <Banner>
-      Verify the email or WhatsApp number on this account before a search, download, or merge. Credits stay on
-      the account until then.
+      Verify the email or WhatsApp number on this account before a search, download, or merge. Credits stay on the account until
+      then.
     </Banner>
   );
 }

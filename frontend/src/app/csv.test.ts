@@ -12,13 +12,13 @@ describe("csvText", () => {
     ["quote", 'say "hi"', '"say ""hi"""'],
     ["line feed", "one\ntwo", '"one\ntwo"'],
     ["carriage return and line feed", "one\r\ntwo", '"one\r\ntwo"'],
-    ["formula", "=HYPERLINK(\"x\")", '"\'=HYPERLINK(""x"")"'],
-    ["formula with a line break", "=1+1\nA", "\"'=1+1\nA\""],
-    ["plus", "+92 300", "\"'+92 300\""],
-    ["minus", "-5", "\"'-5\""],
-    ["at", "@maya", "\"'@maya\""],
-    ["tab", "\tx", "\"'\tx\""],
-    ["carriage return", "\rx", "\"'\rx\""],
+    ["formula", '=HYPERLINK("x")', '"\'=HYPERLINK(""x"")"'],
+    ["formula with a line break", "=1+1\nA", '"\'=1+1\nA"'],
+    ["plus", "+92 300", '"\'+92 300"'],
+    ["minus", "-5", '"\'-5"'],
+    ["at", "@maya", '"\'@maya"'],
+    ["tab", "\tx", '"\'\tx"'],
+    ["carriage return", "\rx", '"\'\rx"'],
     ["a minus inside", "a-b", "a-b"],
     ["emoji", "Cooking 🍳 daily", "Cooking 🍳 daily"],
     ["right-to-left", "طبخ منزلي", "طبخ منزلي"],
@@ -29,7 +29,7 @@ describe("csvText", () => {
 
   it("reads back as the same table, less the apostrophes that disarm formulas", () => {
     const rows = [
-      ["Zoë, the \"chef\"", "@zoe", "line\nbreak", "😀", "עברית"],
+      ['Zoë, the "chef"', "@zoe", "line\nbreak", "😀", "עברית"],
       ["", "=SUM(A1)", "ok", "1.5K", "PK"],
     ];
     const parsed = Papa.parse<string[]>(csvText(["a", "b", "c", "d", "e"], rows).slice(1), {
@@ -38,7 +38,7 @@ describe("csvText", () => {
     expect(parsed.errors).toEqual([]);
     expect(parsed.data).toEqual([
       ["a", "b", "c", "d", "e"],
-      ["Zoë, the \"chef\"", "'@zoe", "line\nbreak", "😀", "עברית"],
+      ['Zoë, the "chef"', "'@zoe", "line\nbreak", "😀", "עברית"],
       ["", "'=SUM(A1)", "ok", "1.5K", "PK"],
     ]);
   });

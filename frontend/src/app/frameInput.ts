@@ -4,7 +4,10 @@ import { useEffect } from "react";
 export const ShowScreenEvent = "zolt-quarn-show-screen";
 
 /** The screen Ctrl+1 … Ctrl+N picks, in side-bar order; none for any other key. */
-export function shortcutScreen<Id>(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "altKey" | "shiftKey" | "metaKey">, ids: readonly Id[]): Id | undefined {
+export function shortcutScreen<Id>(
+  event: Pick<KeyboardEvent, "key" | "ctrlKey" | "altKey" | "shiftKey" | "metaKey">,
+  ids: readonly Id[],
+): Id | undefined {
   if (!event.ctrlKey || event.altKey || event.shiftKey || event.metaKey) return undefined;
   if (!/^[1-9]$/.test(event.key)) return undefined;
   return ids[Number(event.key) - 1];

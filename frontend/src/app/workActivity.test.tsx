@@ -28,7 +28,17 @@ describe("workTitle", () => {
 });
 
 /** One screen whose run the test drives: the progress line shows while `running`, then `after`. */
-function Screen({ activity, screen, running, after }: { activity: WorkActivity; screen: string; running: boolean; after?: ReactNode }) {
+function Screen({
+  activity,
+  screen,
+  running,
+  after,
+}: {
+  activity: WorkActivity;
+  screen: string;
+  running: boolean;
+  after?: ReactNode;
+}) {
   return (
     <ScreenWorkScope activity={activity} screen={screen}>
       {running ? <ProgressLine label="Working." percent={45} /> : after}

@@ -85,7 +85,7 @@ export class WorkActivity {
 
   running(): RunningWork[] {
     const running: RunningWork[] = [];
-    for (const screen of Object.keys(this.screens) ) {
+    for (const screen of Object.keys(this.screens)) {
       const shown = [...(this.lines.get(screen)?.values() ?? [])];
       if (shown.length === 0) continue;
       running.push({ verb: this.screens[screen].verb, percent: shown.find((line) => line.percent !== undefined)?.percent });
@@ -106,15 +106,7 @@ interface ScreenScope {
 const ScreenScopeContext = createContext<ScreenScope | null>(null);
 
 /** The work of one screen, for the progress lines and outcome sentences inside it. */
-export function ScreenWorkScope({
-  activity,
-  screen,
-  children,
-}: {
-  activity: WorkActivity;
-  screen: string;
-  children: ReactNode;
-}) {
+export function ScreenWorkScope({ activity, screen, children }: { activity: WorkActivity; screen: string; children: ReactNode }) {
   const scope = useMemo(() => ({ activity, screen }), [activity, screen]);
   return <ScreenScopeContext.Provider value={scope}>{children}</ScreenScopeContext.Provider>;
 }

@@ -39,7 +39,13 @@ describe("inside the desktop shell", () => {
     expect(answer).toEqual({ status: 201, body: { ok: true } });
     await requestJson("GET", "/api/auth/me");
     expect(calls.map((c) => c.args)).toEqual([
-      { method: "POST", path: "/api/archive/download", body: { url: "u" }, headers: { "X-Accepted-Terms": "1" }, timeoutMs: 30000 },
+      {
+        method: "POST",
+        path: "/api/archive/download",
+        body: { url: "u" },
+        headers: { "X-Accepted-Terms": "1" },
+        timeoutMs: 30000,
+      },
       { method: "GET", path: "/api/auth/me", body: null, headers: null, timeoutMs: null },
     ]);
   });
@@ -206,7 +212,11 @@ describe("in a browser", () => {
 
   it("sends JSON with its content type only when a body is given, even a null one", async () => {
     const calls = installFetch({ "POST /api/y": () => jsonResponse({}) });
-    await requestJson("POST", "/api/y", { body: { a: 1 }, headers: { "content-type": "text/plain", "X-Accepted-Terms": "1" }, timeoutMs: 5 });
+    await requestJson("POST", "/api/y", {
+      body: { a: 1 },
+      headers: { "content-type": "text/plain", "X-Accepted-Terms": "1" },
+      timeoutMs: 5,
+    });
     await requestJson("POST", "/api/y", { body: null });
     await requestJson("POST", "/api/y", { headers: { "X-Other": "2" } });
 
@@ -232,7 +242,11 @@ describe("in a browser", () => {
   it.each<[string, Response, string]>([
     ["the service's own sentence", jsonResponse({ error: "Job expired." }, 410), "Job expired."],
     ["the generic sentence for a JSON body without one", jsonResponse({ ok: false }, 404), "The file is not ready yet. Retry."],
-    ["the generic sentence for a non-JSON body", new Response("<h1>502</h1>", { status: 502 }), "The file is not ready yet. Retry."],
+    [
+      "the generic sentence for a non-JSON body",
+      new Response("<h1>502</h1>", { status: 502 }),
+      "The file is not ready yet. Retry.",
+    ],
   ])("rejects a failed file fetch with %s", async (_name, response, sentence) => {
     installFetch({ "GET /api/archive/result/1": () => response });
     await expect(saveServiceFile("/api/archive/result/1", "a.mp4")).rejects.toThrow(sentence);

@@ -95,11 +95,7 @@ function noteSessionAnswer(path: string, answer: ServiceResponse): ServiceRespon
 }
 
 /** Never rejects on an HTTP status; the caller judges `status` and `body.ok`. */
-export async function requestJson(
-  method: "GET" | "POST",
-  path: string,
-  options: RequestOptions = {},
-): Promise<ServiceResponse> {
+export async function requestJson(method: "GET" | "POST", path: string, options: RequestOptions = {}): Promise<ServiceResponse> {
   return noteSessionAnswer(path, await sendJson(method, path, options));
 }
 

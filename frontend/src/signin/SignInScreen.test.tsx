@@ -135,9 +135,7 @@ describe("WhatsApp sign-in", () => {
     });
     chooseWhatsApp();
     submit();
-    expect(
-      await screen.findByText("If this number is on a verified account, we sent a WhatsApp code."),
-    ).toBeInTheDocument();
+    expect(await screen.findByText("If this number is on a verified account, we sent a WhatsApp code.")).toBeInTheDocument();
     fireEvent.change(screen.getByLabelText("Code"), { target: { value: "999999" } });
     submit();
 
@@ -169,9 +167,7 @@ describe("WhatsApp sign-in", () => {
 
     expect(await screen.findByText("Wait a minute.")).toBeInTheDocument();
     expect(screen.queryByLabelText("Code") !== null).toBe(staysOnCode);
-    expect(
-      screen.getByRole("button", { name: staysOnCode ? "Enter the desk" : "Send WhatsApp code" }),
-    ).toBeEnabled();
+    expect(screen.getByRole("button", { name: staysOnCode ? "Enter the desk" : "Send WhatsApp code" })).toBeEnabled();
   });
 
   it("keeps the phase and fields across a method switch and clears only the error", async () => {

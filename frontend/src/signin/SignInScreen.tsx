@@ -119,18 +119,12 @@ export function SignInScreen({ onSignedIn }: SignInScreenProps) {
         <BrandBlock />
         <h1>Sign in</h1>
         <p className="lede">
-          Use the same account as the website. Searches and downloads spend those credits. Buying more credits
-          stays in the Play app.
+          Use the same account as the website. Searches and downloads spend those credits. Buying more credits stays in the Play
+          app.
         </p>
         <div className="auth-switch" role="tablist" aria-label="Sign-in method">
           {(["password", "whatsapp"] as const).map((option) => (
-            <button
-              key={option}
-              type="button"
-              role="tab"
-              aria-selected={method === option}
-              onClick={() => chooseMethod(option)}
-            >
+            <button key={option} type="button" role="tab" aria-selected={method === option} onClick={() => chooseMethod(option)}>
               {option === "password" ? "Password" : "WhatsApp"}
             </button>
           ))}

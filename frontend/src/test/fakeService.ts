@@ -66,9 +66,7 @@ export const sampleCredits = {
 };
 
 export const samplePurchases = {
-  purchases: [
-    { id: "p1", plan: "Boost", statusLabel: "Paid", provider: "Google Play", credits: 2500, amountUsd: 5 },
-  ],
+  purchases: [{ id: "p1", plan: "Boost", statusLabel: "Paid", provider: "Google Play", credits: 2500, amountUsd: 5 }],
 };
 
 /** Routes of a signed-in account. */

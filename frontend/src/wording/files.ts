@@ -14,9 +14,7 @@ export function timestampedName(prefix: string, now: Date = new Date(), extensio
 export function safeMp4Name(suggested: unknown, fallback: string): string {
   const text = typeof suggested === "string" ? suggested.trim() : "";
   const lastPart = text.slice(Math.max(text.lastIndexOf("/"), text.lastIndexOf("\\")) + 1);
-  const cleaned = (lastPart === "" ? fallback : lastPart)
-    .replace(/[^A-Za-z0-9._-]/g, "")
-    .replace(/^[-.]+|[-.]+$/g, "");
+  const cleaned = (lastPart === "" ? fallback : lastPart).replace(/[^A-Za-z0-9._-]/g, "").replace(/^[-.]+|[-.]+$/g, "");
   if (cleaned === "") return fallback;
   return /\.mp4$/i.test(cleaned) ? cleaned : `${cleaned}.mp4`;
 }

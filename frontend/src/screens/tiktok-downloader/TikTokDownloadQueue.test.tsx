@@ -49,9 +49,10 @@ describe("TikTok download queue", () => {
     expect(linkField().value).toBe(`${link("a")} https://youtu.be/nope ${link("b")} ${link("c")}`);
     fireEvent.click(screen.getByRole("button", { name: "Download" }));
 
-    expect(
-      screen.getByText("Paste a full TikTok link, including https://www.tiktok.com/. 1 link was not queued."),
-    ).toHaveClass("banner", "error");
+    expect(screen.getByText("Paste a full TikTok link, including https://www.tiktok.com/. 1 link was not queued.")).toHaveClass(
+      "banner",
+      "error",
+    );
     expect(linkField().value).toBe("https://youtu.be/nope");
     expect(queueRows().map((row) => row.textContent)).toEqual([
       expect.stringContaining(link("a")),

@@ -10,7 +10,10 @@ vi.mock("../../bridge/backend", async (original) => ({
 
 const link = "https://www.tiktok.com/@maya/video/123";
 const request: TikTokRequest = { url: link, speed: 1 };
-const queued = (job: Record<string, unknown> = {}) => ({ status: 200, body: { ok: true, job: { id: "j1", status: "queued", ...job } } });
+const queued = (job: Record<string, unknown> = {}) => ({
+  status: 200,
+  body: { ok: true, job: { id: "j1", status: "queued", ...job } },
+});
 const jobReply = (job: Record<string, unknown>, extra: Record<string, unknown> = {}) => ({
   status: 200,
   body: { job: { id: "j1", ...job }, ...extra },
@@ -106,7 +109,13 @@ describe("TikTok download", () => {
     ["without a job", { status: 200, body: { ok: true } }, "Lost track of that download. Retry."],
     ["thrown without a sentence", { reject: new Error("") }, "Lost track of that download. Retry."],
   ])("ends after four failed polls in a row (%s)", async (_name, fourth, message) => {
-    const { sent, state, save } = await run(queued(), { status: 503, body: {} }, { reject: "x" }, { status: 200, body: {} }, fourth);
+    const { sent, state, save } = await run(
+      queued(),
+      { status: 503, body: {} },
+      { reject: "x" },
+      { status: 200, body: {} },
+      fourth,
+    );
     expect(sent).toHaveLength(5);
     expect(state).toMatchObject({ error: message, stage: "" });
     expect(save).not.toHaveBeenCalled();
@@ -130,7 +139,11 @@ describe("TikTok download", () => {
 
   it.each<[string, Reply[], string]>([
     ["start refused with a sentence", [{ status: 402, body: { message: "Not enough credits." } }], "Not enough credits."],
-    ["start answered ok false", [{ status: 200, body: { ok: false, job: { id: "j" } } }], "That TikTok video could not be queued."],
+    [
+      "start answered ok false",
+      [{ status: 200, body: { ok: false, job: { id: "j" } } }],
+      "That TikTok video could not be queued.",
+    ],
     ["start throws", [{ reject: "Could not connect to ZOLT Quarn." }], "Could not connect to ZOLT Quarn."],
     ["start throws without a sentence", [{ reject: null }], "Could not save that video."],
     ["start without a job", [{ status: 200, body: { ok: true } }], "The download started without a job id. Retry."],

@@ -51,11 +51,7 @@ function asJob(value: unknown): Job {
  * One TikTok download from the start request to the saved file. Never throws:
  * every failure ends as one sentence in the error banner.
  */
-export async function runTikTokDownload(
-  request: TikTokRequest,
-  view: DownloadView,
-  noteBalance: NoteBalance,
-): Promise<void> {
+export async function runTikTokDownload(request: TikTokRequest, view: DownloadView, noteBalance: NoteBalance): Promise<void> {
   const fail = (message: string) => {
     view.setError(message);
     view.setStage("");

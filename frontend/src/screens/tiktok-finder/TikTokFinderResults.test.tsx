@@ -27,7 +27,7 @@ const creator = (id: string, name: string, followerCount?: number, likesCount?: 
 });
 const small = { ...creator("ali", "Ali Bakes", 1200, 90_000), niche: "baking" };
 const big = creator("zoe", "Zoë Cooks", 950_000, 2_000);
-const middle = creator("omar", "=Omar, \"chef\"", 40_000, 500_000);
+const middle = creator("omar", '=Omar, "chef"', 40_000, 500_000);
 const unknown = creator("nia", "Nia Eats");
 
 function startSearch() {
@@ -61,9 +61,9 @@ describe("TikTok Finder results", () => {
 
     await advance(1200);
     // Rows without a figure go last; the service's list is merged, not the sorted one.
-    expect(titles()).toEqual(["Zoë Cooks", "=Omar, \"chef\"", "Ali Bakes", "Nia Eats"]);
+    expect(titles()).toEqual(["Zoë Cooks", '=Omar, "chef"', "Ali Bakes", "Nia Eats"]);
     fireEvent.change(screen.getByLabelText("Sort by"), { target: { value: "likes" } });
-    expect(titles()).toEqual(["=Omar, \"chef\"", "Ali Bakes", "Zoë Cooks", "Nia Eats"]);
+    expect(titles()).toEqual(['=Omar, "chef"', "Ali Bakes", "Zoë Cooks", "Nia Eats"]);
 
     await advance(1200);
     expect(titles()).toHaveLength(4);
@@ -78,9 +78,9 @@ describe("TikTok Finder results", () => {
 
     await advance(1200);
     // The final report replaces the list and keeps the chosen order.
-    expect(titles()).toEqual(["=Omar, \"chef\"", "Ali Bakes", "Zoë Cooks"]);
+    expect(titles()).toEqual(['=Omar, "chef"', "Ali Bakes", "Zoë Cooks"]);
     fireEvent.change(screen.getByLabelText("Sort by"), { target: { value: "service" } });
-    expect(titles()).toEqual(["=Omar, \"chef\"", "Ali Bakes", "Zoë Cooks"]);
+    expect(titles()).toEqual(['=Omar, "chef"', "Ali Bakes", "Zoë Cooks"]);
   });
 
   it("exports the shown cards in the shown order and offers the saved file", async () => {
@@ -99,7 +99,7 @@ describe("TikTok Finder results", () => {
     expect(Papa.parse(text.slice(1), { skipEmptyLines: true }).data).toEqual([
       ["Name", "Username", "Verified", "Country", "Followers", "Likes", "Fit", "Niche", "Profile link"],
       ["Zoë Cooks", "zoe", "", "PK", "950000", "2000", "", "home cooking", "https://www.tiktok.com/@zoe"],
-      ["'=Omar, \"chef\"", "omar", "", "PK", "40000", "500000", "", "home cooking", "https://www.tiktok.com/@omar"],
+      ['\'=Omar, "chef"', "omar", "", "PK", "40000", "500000", "", "home cooking", "https://www.tiktok.com/@omar"],
     ]);
     expect(screen.getByText("Saved /home/u/Downloads/tiktok-creators-20260101-120000.csv")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Show in folder" })).toBeInTheDocument();

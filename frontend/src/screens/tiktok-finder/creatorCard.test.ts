@@ -16,9 +16,9 @@ describe("statText", () => {
 
 describe("creator card lines", () => {
   it("shows the figures with the fit rounded half upward", () => {
-    expect(
-      creatorFigures({ followersStatus: "pending", likesCount: 1234, statsStatus: "stale", fitScore: 72.5 }),
-    ).toBe("Followers still loading · 1.2K likes (stale) · fit 73");
+    expect(creatorFigures({ followersStatus: "pending", likesCount: 1234, statsStatus: "stale", fitScore: 72.5 })).toBe(
+      "Followers still loading · 1.2K likes (stale) · fit 73",
+    );
     expect(creatorFigures({ followerCount: 12, fitScore: "90" })).toBe("12 followers · Likes unavailable");
   });
 

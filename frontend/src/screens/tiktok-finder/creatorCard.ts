@@ -27,8 +27,7 @@ export function creatorNiche(row: CreatorRow): string {
   if (niche) return niche;
   if (!Array.isArray(row.categories)) return "";
   const named = row.categories.find(
-    (entry: unknown) =>
-      typeof entry === "object" && entry !== null && typeof (entry as { name?: unknown }).name === "string",
+    (entry: unknown) => typeof entry === "object" && entry !== null && typeof (entry as { name?: unknown }).name === "string",
   ) as { name: string } | undefined;
   return named ? named.name.trim() : "";
 }

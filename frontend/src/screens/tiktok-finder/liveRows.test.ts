@@ -1,12 +1,4 @@
-import {
-  applyRunBody,
-  creatorCountry,
-  creatorKey,
-  itemKeyOf,
-  liveItemsOf,
-  mergeLiveRows,
-  searchRunIdOf,
-} from "./liveRows";
+import { applyRunBody, creatorCountry, creatorKey, itemKeyOf, liveItemsOf, mergeLiveRows, searchRunIdOf } from "./liveRows";
 
 const row = (id: string, extra: Record<string, unknown> = {}) => ({ id, ...extra });
 const ids = (rows: unknown[]) => rows.map((r) => (r as { id?: unknown }).id);

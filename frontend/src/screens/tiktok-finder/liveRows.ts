@@ -73,21 +73,13 @@ function keyPart(value: unknown): string {
 
 /** Country of a creator: `country` (text or object), else `countryName`, else `countryCode`. */
 export function creatorCountry(row: CreatorRow): string {
-  return (
-    countryText(row.country) || trimmedText(row.countryName) || trimmedText(row.countryCode)
-  );
+  return countryText(row.country) || trimmedText(row.countryName) || trimmedText(row.countryCode);
 }
 
 /** Compare key of a row: a report with a new figure for the same creator counts as a change. */
 export function creatorKey(row: CreatorRow): string {
   const identity = keyPart(row.id) || keyPart(row.username);
-  return [
-    identity,
-    keyPart(row.followerCount),
-    keyPart(row.likesCount),
-    keyPart(row.fitScore),
-    creatorCountry(row),
-  ].join("|");
+  return [identity, keyPart(row.followerCount), keyPart(row.likesCount), keyPart(row.fitScore), creatorCountry(row)].join("|");
 }
 
 export interface AppliedRun {
@@ -101,12 +93,7 @@ function isRowValue(value: unknown): value is CreatorRow {
 }
 
 /** Merges the rows of one run record into the shown list. */
-export function applyRunBody(
-  shown: CreatorRow[],
-  opened: boolean,
-  record: unknown,
-  final: boolean,
-): AppliedRun {
+export function applyRunBody(shown: CreatorRow[], opened: boolean, record: unknown, final: boolean): AppliedRun {
   const fresh = liveItemsOf(record).filter(isRowValue);
   const merged = mergeLiveRows(shown, fresh, creatorKey, final, opened);
   return { ...merged, changed: merged.rows !== shown };

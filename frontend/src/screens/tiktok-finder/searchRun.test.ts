@@ -65,7 +65,10 @@ describe("creator search", () => {
     expect(sent[0].options).toEqual({ body, timeoutMs: 30000 });
     expect(sent[1].options).toEqual({ timeoutMs: 15000 });
     // The shorter running report did not shrink the list; the final one reordered it.
-    expect(shownLists.map((rows) => rows.map((r) => r.id))).toEqual([["a", "b"], ["b", "a"]]);
+    expect(shownLists.map((rows) => rows.map((r) => r.id))).toEqual([
+      ["a", "b"],
+      ["b", "a"],
+    ]);
     expect(state.stages).toEqual([
       "Looking through creators.",
       "Ranking the matches. 2 so far.",
@@ -132,14 +135,14 @@ describe("creator search failures", () => {
     ["start refused with a sentence", [{ status: 402, body: { error: "Not enough credits." } }], "Not enough credits."],
     ["start refused without one", [{ status: 500, body: {} }], "TikTok Finder could not start that search."],
     ["start answered ok false", [{ status: 200, body: { ok: false } }], "TikTok Finder could not start that search."],
-    ["start throws the relay's sentence", [{ reject: "The service did not answer in time." }], "The service did not answer in time."],
+    [
+      "start throws the relay's sentence",
+      [{ reject: "The service did not answer in time." }],
+      "The service did not answer in time.",
+    ],
     ["start throws nothing usable", [{ reject: "  " }], "Could not reach TikTok Finder. Retry."],
     ["pending without a run id", [{ status: 200, body: { pending: true } }], "TikTok Finder started without a search id."],
-    [
-      "a poll that throws",
-      [{ status: 200, body: pending() }, { reject: new Error("Network is down.") }],
-      "Network is down.",
-    ],
+    ["a poll that throws", [{ status: 200, body: pending() }, { reject: new Error("Network is down.") }], "Network is down."],
     [
       "a poll that throws nothing usable",
       [{ status: 200, body: pending() }, { reject: {} }],
@@ -147,17 +150,26 @@ describe("creator search failures", () => {
     ],
     [
       "a 404 poll without a sentence",
-      [{ status: 200, body: pending() }, { status: 404, body: {} }],
+      [
+        { status: 200, body: pending() },
+        { status: 404, body: {} },
+      ],
       "That search expired before it finished.",
     ],
     [
       "a 404 poll with a sentence",
-      [{ status: 200, body: pending() }, { status: 404, body: { detail: "Run not found." } }],
+      [
+        { status: 200, body: pending() },
+        { status: 404, body: { detail: "Run not found." } },
+      ],
       "Run not found.",
     ],
     [
       "another refused poll",
-      [{ status: 200, body: pending() }, { status: 503, body: { message: "Busy." } }],
+      [
+        { status: 200, body: pending() },
+        { status: 503, body: { message: "Busy." } },
+      ],
       "Busy.",
     ],
   ])("%s", async (_name, replies, message) => {

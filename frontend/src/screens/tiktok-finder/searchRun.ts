@@ -32,9 +32,7 @@ function isPending(record: unknown): boolean {
 
 function firstWarning(record: unknown): string | undefined {
   const warnings = fieldOf(record, "warnings");
-  return Array.isArray(warnings)
-    ? warnings.find((entry): entry is string => typeof entry === "string")
-    : undefined;
+  return Array.isArray(warnings) ? warnings.find((entry): entry is string => typeof entry === "string") : undefined;
 }
 
 /**

@@ -19,7 +19,7 @@ export interface StudioState {
   percent: number | undefined;
   error: string;
   savedPath: string;
-  savedLine: string;  // the outcome sentence as it was when the file was saved
+  savedLine: string; // the outcome sentence as it was when the file was saved
   busy: boolean;
   cameraOn: boolean;
   recording: boolean;
@@ -110,10 +110,7 @@ export function StudioPanels({
         <div className="row">
           <label className="grow">
             Layout
-            <select
-              value={state.layout}
-              onChange={(event) => actions.setLayout(event.target.value === "pip" ? "pip" : "split")}
-            >
+            <select value={state.layout} onChange={(event) => actions.setLayout(event.target.value === "pip" ? "pip" : "split")}>
               <option value="split">Split screen</option>
               <option value="pip">Picture in picture</option>
             </select>

@@ -168,7 +168,7 @@ describe("TransformStudioScreen recording and picking", () => {
     await recordTake(user);
     expect(FakeRecorder.made[0].options).toBeUndefined();
     await user.click(button("Stop"));
-    expect((urls.createObjectURL.mock.calls[0][0]).type).toBe("video/mp4");
+    expect(urls.createObjectURL.mock.calls[0][0].type).toBe("video/mp4");
   });
 
   it("never offers an empty recording for a merge, and the file picker stays open", async () => {
@@ -179,7 +179,9 @@ describe("TransformStudioScreen recording and picking", () => {
     FakeRecorder.output = [];
     await recordTake(user);
     await user.click(button("Stop"));
-    expect(screen.getByText("The recording came out empty on this computer. Choose a reaction video instead.")).toBeInTheDocument();
+    expect(
+      screen.getByText("The recording came out empty on this computer. Choose a reaction video instead."),
+    ).toBeInTheDocument();
     expect(urls.createObjectURL).not.toHaveBeenCalled();
     expect(button("Merge and save")).toBeDisabled();
     expect(fileField()).toBeEnabled();
@@ -229,9 +231,7 @@ describe("TransformStudioScreen preparation and merge", () => {
     await user.type(screen.getByLabelText("Commentary, optional"), "   ");
     await user.click(button("Merge and save"));
 
-    const saved = await screen.findByText(
-      "Saved on this computer. File: /home/demo/Downloads/reactionmerge.mp4",
-    );
+    const saved = await screen.findByText("Saved on this computer. File: /home/demo/Downloads/reactionmerge.mp4");
     expect(saved).toHaveClass("banner", "ok");
     expect(calls.find((call) => call.command === "studio_merge")!.args).toMatchObject({
       jobId: "job-77",
@@ -245,10 +245,7 @@ describe("TransformStudioScreen preparation and merge", () => {
 
     // Picking another file moves the stage line on; the saved banner keeps its sentence.
     await user.upload(fileField(), new File(["next"], "next.mp4", { type: "video/mp4" }));
-    expect(screen.getByText("Saved on this computer. File: /home/demo/Downloads/reactionmerge.mp4")).toHaveClass(
-      "banner",
-      "ok",
-    );
+    expect(screen.getByText("Saved on this computer. File: /home/demo/Downloads/reactionmerge.mp4")).toHaveClass("banner", "ok");
   });
 
   it("keeps the prepare and merge buttons off for an unverified account", async () => {
@@ -359,9 +356,7 @@ describe("TransformStudioScreen devices, level and mirror", () => {
     const getUserMedia = vi.mocked(navigator.mediaDevices.getUserMedia);
     expect(getUserMedia).toHaveBeenLastCalledWith({ video: true, audio: true });
     await user.selectOptions(await screen.findByLabelText("Camera"), "USB camera");
-    await waitFor(() =>
-      expect(getUserMedia).toHaveBeenLastCalledWith({ video: { deviceId: { exact: "cam-2" } }, audio: true }),
-    );
+    await waitFor(() => expect(getUserMedia).toHaveBeenLastCalledWith({ video: { deviceId: { exact: "cam-2" } }, audio: true }));
     await user.selectOptions(screen.getByLabelText("Microphone"), "Headset microphone");
     await waitFor(() =>
       expect(getUserMedia).toHaveBeenLastCalledWith({

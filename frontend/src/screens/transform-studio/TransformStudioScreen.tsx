@@ -25,8 +25,7 @@ import { watchTake } from "./recorder/takeWatch";
 import type { ReactionRecorder } from "./recorder/types";
 import type { RunView } from "./runView";
 
-export const EmptyRecordingSentence =
-  "The recording came out empty on this computer. Choose a reaction video instead.";
+export const EmptyRecordingSentence = "The recording came out empty on this computer. Choose a reaction video instead.";
 const RecorderFailedSentence = "Could not start the recording. Choose a reaction video instead.";
 // The platform's recorder hands over its pieces this often, so the take's size is known as it grows.
 const TakePieceMs = 1000;

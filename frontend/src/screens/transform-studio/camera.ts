@@ -68,7 +68,9 @@ export function attachedStream(video: HTMLVideoElement | null): MediaStream | un
 }
 
 export function releaseCamera(video: HTMLVideoElement | null): void {
-  attachedStream(video)?.getTracks().forEach((track) => track.stop());
+  attachedStream(video)
+    ?.getTracks()
+    .forEach((track) => track.stop());
 }
 
 /**

@@ -139,9 +139,17 @@ describe("mergeReaction", () => {
   });
 
   it.each([
-    [{ status: "completed", fallback: true }, "Saving the source video.", "Saved the source video. The reaction merge fell back."],
+    [
+      { status: "completed", fallback: true },
+      "Saving the source video.",
+      "Saved the source video. The reaction merge fell back.",
+    ],
     [{ status: "fallback_original" }, "Saving the reaction.", "Saved on this computer."],
-    [{ status: "fallback_original", fallback: 1 }, "Saving the source video.", "Saved the source video. The reaction merge fell back."],
+    [
+      { status: "fallback_original", fallback: 1 },
+      "Saving the source video.",
+      "Saved the source video. The reaction merge fell back.",
+    ],
   ])("words the save of %j by its fallback field", async (body, saving, saved) => {
     const { outcome, view } = await runMerge({ statuses: [answer(200, body)] });
     expect(view.setStage).toHaveBeenCalledWith(saving);
@@ -187,7 +195,10 @@ describe("mergeReaction", () => {
   it.each([
     [answer(402, { error: "Not enough credits for a merge." }), "Not enough credits for a merge."],
     [answer(200, { ok: false }), "The merge did not start. Nothing should have been charged if it failed here."],
-    [throws("That recording is too large. Record a shorter reaction."), "That recording is too large. Record a shorter reaction."],
+    [
+      throws("That recording is too large. Record a shorter reaction."),
+      "That recording is too large. Record a shorter reaction.",
+    ],
   ])("reports a merge that did not start (%#) without polling", async (merge, sentence) => {
     const { outcome, calls } = await runMerge({ merge, statuses: [] });
     expect(outcome).toEqual({ error: sentence });

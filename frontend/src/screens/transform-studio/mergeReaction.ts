@@ -35,8 +35,7 @@ const RunningWords = new Set(["queued", "active", "preparing", "idle", "merging"
 /** The name the reaction is offered under; the backend picks the media type from its ending. */
 export function reactionFileName(reaction: Blob): string {
   const isMp4 =
-    reaction.type.toLowerCase().includes("mp4") ||
-    (reaction instanceof File && reaction.name.toLowerCase().endsWith(".mp4"));
+    reaction.type.toLowerCase().includes("mp4") || (reaction instanceof File && reaction.name.toLowerCase().endsWith(".mp4"));
   return isMp4 ? "reaction.mp4" : "reaction.webm";
 }
 
@@ -107,10 +106,7 @@ export async function mergeReaction(request: MergeRequest, view: RunView): Promi
     passCredits(view, creditsRemainingFrom(response.body));
     if (response.status >= 400 || response.body.ok === false) {
       return {
-        error: serviceErrorMessage(
-          response.body,
-          "The merge did not start. Nothing should have been charged if it failed here.",
-        ),
+        error: serviceErrorMessage(response.body, "The merge did not start. Nothing should have been charged if it failed here."),
       };
     }
     return await followMerge(request.jobId, view);

@@ -26,11 +26,9 @@ function failed(response: ServiceResponse): boolean {
 
 async function showStatus(prepareId: string, view: RunView): Promise<void> {
   try {
-    const status = await requestJson(
-      "GET",
-      `/tfs/api/transform/jobs/${encodeURIComponent(prepareId)}/status`,
-      { timeoutMs: StatusTimeoutMs },
-    );
+    const status = await requestJson("GET", `/tfs/api/transform/jobs/${encodeURIComponent(prepareId)}/status`, {
+      timeoutMs: StatusTimeoutMs,
+    });
     if (failed(status)) return;
     view.setPercent(progressPercent(status.body.progress));
     view.setStage(stageText(status.body.stage, PreparingLine));

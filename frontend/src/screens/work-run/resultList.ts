@@ -19,12 +19,13 @@ export interface OrderOptions<T> {
  */
 export function orderedRows<T>(rows: readonly T[], { figureOf, textsOf, query }: OrderOptions<T>): T[] {
   const words = foldText(query).split(/\s+/).filter(Boolean);
-  const shown = words.length === 0
-    ? [...rows]
-    : rows.filter((row) => {
-        const texts = foldText(textsOf(row).join("\n"));
-        return words.every((word) => texts.includes(word));
-      });
+  const shown =
+    words.length === 0
+      ? [...rows]
+      : rows.filter((row) => {
+          const texts = foldText(textsOf(row).join("\n"));
+          return words.every((word) => texts.includes(word));
+        });
   if (!figureOf) return shown;
   const figures = new Map(shown.map((row) => [row, figureOf(row)]));
   // Array.prototype.sort is stable, so ties keep the service's order.

@@ -52,9 +52,21 @@ describe("YouTube download queue", () => {
 
     for (let step = 0; step < 10; step += 1) await advance(10);
     expect(sent).toEqual([
-      { body: { url: "https://youtu.be/a", option: "original", quality: "720" }, headers: { "X-Accepted-Terms": "true" }, timeoutMs: 30000 },
-      { body: { url: "https://youtu.be/b", option: "original", quality: "720" }, headers: { "X-Accepted-Terms": "true" }, timeoutMs: 30000 },
-      { body: { url: "https://www.youtube.com/watch?v=c", option: "modified", quality: "720" }, headers: { "X-Accepted-Terms": "true" }, timeoutMs: 30000 },
+      {
+        body: { url: "https://youtu.be/a", option: "original", quality: "720" },
+        headers: { "X-Accepted-Terms": "true" },
+        timeoutMs: 30000,
+      },
+      {
+        body: { url: "https://youtu.be/b", option: "original", quality: "720" },
+        headers: { "X-Accepted-Terms": "true" },
+        timeoutMs: 30000,
+      },
+      {
+        body: { url: "https://www.youtube.com/watch?v=c", option: "modified", quality: "720" },
+        headers: { "X-Accepted-Terms": "true" },
+        timeoutMs: 30000,
+      },
     ]);
     expect(queueRows().map((row) => row.textContent)).toEqual(
       ["j1", "j2", "j3"].map((id) => expect.stringContaining(`Saved /dl/${id}.mp4`)),

@@ -10,14 +10,7 @@ import { useDownloadQueue } from "../work-run/useDownloadQueue";
 import { useDownloadView } from "../work-run/useDownloadView";
 import { YouTubeWebsite } from "../work-run/sites";
 import { useWorkRun } from "../work-run/useWorkRun";
-import {
-  checkArchive,
-  QualityChoices,
-  runYouTubeDownload,
-  type ArchiveRequest,
-  type Quality,
-  type Version,
-} from "./archiveRun";
+import { checkArchive, QualityChoices, runYouTubeDownload, type ArchiveRequest, type Quality, type Version } from "./archiveRun";
 
 const Idle = {
   title: "YouTube files save locally",
@@ -87,10 +80,7 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
         <div className="row">
           <label className="grow">
             Version
-            <select
-              value={version}
-              onChange={(event) => setVersion(event.target.value === "modified" ? "modified" : "original")}
-            >
+            <select value={version} onChange={(event) => setVersion(event.target.value === "modified" ? "modified" : "original")}>
               <option value="original">Original</option>
               <option value="modified">Modified</option>
             </select>
@@ -107,12 +97,8 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
           </label>
         </div>
         <label className="row">
-          <input
-            type="checkbox"
-            checked={accepted}
-            onChange={(event) => setAccepted(event.target.checked)}
-          />
-          I accept the legal notice for this download.
+          <input type="checkbox" checked={accepted} onChange={(event) => setAccepted(event.target.checked)} />I accept the legal
+          notice for this download.
         </label>
         <DownloadButtonRow
           busy={busy}

@@ -44,11 +44,7 @@ describe("YouTube download", () => {
       status("finished", { filename: "Chef's table.mp4" }),
     );
     expect(sent.map((r) => [r.method, r.path, r.options])).toEqual([
-      [
-        "POST",
-        "/api/archive/download",
-        { body: request, headers: { "X-Accepted-Terms": "true" }, timeoutMs: 30000 },
-      ],
+      ["POST", "/api/archive/download", { body: request, headers: { "X-Accepted-Terms": "true" }, timeoutMs: 30000 }],
       ["GET", "/api/archive/status/a-1", { timeoutMs: 12000 }],
       ["GET", "/api/archive/status/a-1", { timeoutMs: 12000 }],
       ["GET", "/api/archive/status/a-1", { timeoutMs: 12000 }],
@@ -99,7 +95,13 @@ describe("YouTube download", () => {
     ["refused with a sentence", { status: 410, body: { error: "Job expired." } }, "Job expired."],
     ["refused without one", { status: 500, body: {} }, "Lost track of that download. Retry."],
   ])("ends after four failed status requests in a row (%s)", async (_name, fourth, message) => {
-    const { sent, state, save } = await run(started, { status: 500, body: {} }, { reject: "x" }, { status: 404, body: {} }, fourth);
+    const { sent, state, save } = await run(
+      started,
+      { status: 500, body: {} },
+      { reject: "x" },
+      { status: 404, body: {} },
+      fourth,
+    );
     expect(sent).toHaveLength(5);
     expect(sent[4].at - sent[1].at).toBe(3 * 1200);
     expect(state).toMatchObject({ error: message, stage: "" });
@@ -123,7 +125,11 @@ describe("YouTube download", () => {
     ["start answered ok false", [{ status: 200, body: { ok: false, job_id: "a" } }], "That YouTube video could not be queued."],
     ["start throws", [{ reject: "The service did not answer in time." }], "The service did not answer in time."],
     ["start throws without a sentence", [{ reject: undefined }], "Could not save that video."],
-    ["start without a job id", [{ status: 200, body: { ok: true, job_id: "" } }], "The download started without a job id. Retry."],
+    [
+      "start without a job id",
+      [{ status: 200, body: { ok: true, job_id: "" } }],
+      "The download started without a job id. Retry.",
+    ],
     ["start with a numeric job id", [{ status: 200, body: { job_id: 5 } }], "The download started without a job id. Retry."],
     ["job failed with a sentence", [started, status("failed", { error: "Video unavailable." })], "Video unavailable."],
     ["job error without one", [started, status("error")], "The YouTube download failed. Retry."],

@@ -54,11 +54,7 @@ export function checkArchive(link: string, version: Version, quality: Quality, a
  * One YouTube download from the start request to the saved file. Never throws:
  * every failure ends as one sentence in the error banner.
  */
-export async function runYouTubeDownload(
-  request: ArchiveRequest,
-  view: DownloadView,
-  noteBalance: NoteBalance,
-): Promise<void> {
+export async function runYouTubeDownload(request: ArchiveRequest, view: DownloadView, noteBalance: NoteBalance): Promise<void> {
   const fail = (message: string) => {
     view.setError(message);
     view.setStage("");

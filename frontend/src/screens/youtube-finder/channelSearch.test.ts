@@ -50,7 +50,10 @@ describe("discoverBody", () => {
 
 describe("channel search", () => {
   it("sends one discover request and shows the cards", async () => {
-    const results = [{ channel_id: "UC1", title: "One" }, { channel_id: "UC2", title: "Two" }];
+    const results = [
+      { channel_id: "UC1", title: "One" },
+      { channel_id: "UC2", title: "Two" },
+    ];
     const { sent, state, noteBalance } = await run(earlier, {
       status: 200,
       body: { ok: true, results, creditsRemaining: 12 },
@@ -68,7 +71,10 @@ describe("channel search", () => {
   });
 
   it("leaves the cards untouched when a repeated search has the same keys", async () => {
-    const { state } = await run(earlier, { status: 200, body: { results: [{ channel_id: "UCold", title: "Old", about: "new text" }] } });
+    const { state } = await run(earlier, {
+      status: 200,
+      body: { results: [{ channel_id: "UCold", title: "Old", about: "new text" }] },
+    });
     expect(state.redraws).toBe(0);
     expect(state.cards).toBe(earlier);
   });

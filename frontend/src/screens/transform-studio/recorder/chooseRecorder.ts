@@ -12,8 +12,7 @@ function recordsWebm(Recorder: ReactionRecorderClass): boolean {
  * finish. Undefined when neither exists.
  */
 export function reactionRecorderClass(live: HTMLVideoElement): ReactionRecorderClass | undefined {
-  const Platform: ReactionRecorderClass | undefined =
-    typeof MediaRecorder === "function" ? MediaRecorder : undefined;
+  const Platform: ReactionRecorderClass | undefined = typeof MediaRecorder === "function" ? MediaRecorder : undefined;
   if (Platform && recordsWebm(Platform)) return Platform;
   if (codecRecordingAvailable()) return codecRecorderFor(live);
   return Platform;

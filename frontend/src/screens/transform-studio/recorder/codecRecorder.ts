@@ -177,9 +177,7 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     });
     const encoder = new AudioEncoder({
       output: (chunk, meta) => {
-        this.audioWrites = this.write(this.audioWrites, chunk, () =>
-          track.add(EncodedPacket.fromEncodedChunk(chunk), meta),
-        );
+        this.audioWrites = this.write(this.audioWrites, chunk, () => track.add(EncodedPacket.fromEncodedChunk(chunk), meta));
       },
       error: () => this.fail(),
     });

@@ -20,8 +20,7 @@ describe("reactionMimeType", () => {
 });
 
 describe("AudioFramer", () => {
-  const ramp = (from: number, length: number, scale = 1) =>
-    Float32Array.from({ length }, (_, index) => (from + index) * scale);
+  const ramp = (from: number, length: number, scale = 1) => Float32Array.from({ length }, (_, index) => (from + index) * scale);
 
   it("cuts 128-sample blocks into whole 960-sample frames without losing or reordering a sample", () => {
     const framer = new AudioFramer(2, 960);

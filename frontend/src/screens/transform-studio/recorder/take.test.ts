@@ -50,7 +50,7 @@ describe("the take's size limit", () => {
     [1_000_000, 500, undefined, "0:00 · estimating time left"],
     // 1 MB in 10 s: 100 kB/s, so about 786 s left before the stop.
     [1_000_000, 10_000, (AutoStopBytes - 1_000_000) / 100_000, "0:10 · about 13 min left"],
-    [AutoStopBytes - 300_000, 600_000, 600_000 / (AutoStopBytes - 300_000) * 300, "10:00 · about 5 s left"],
+    [AutoStopBytes - 300_000, 600_000, (600_000 / (AutoStopBytes - 300_000)) * 300, "10:00 · about 5 s left"],
     [AutoStopBytes - 5_000_000, 61_000, (5_000_000 / (AutoStopBytes - 5_000_000)) * 61, "1:01 · about 5 s left"],
     [AutoStopBytes / 2, 75_000, 75, "1:15 · about 1 min left"],
     [AutoStopBytes / 4, 15_000, 45, "0:15 · about 45 s left"],
@@ -65,7 +65,11 @@ describe("the take's size limit", () => {
     let bytes = 0;
     const lines: string[] = [];
     const limit = vi.fn();
-    watchTake(() => bytes, (line) => lines.push(line), limit);
+    watchTake(
+      () => bytes,
+      (line) => lines.push(line),
+      limit,
+    );
     expect(lines).toEqual(["0:00 · estimating time left"]);
     bytes = 2_000_000;
     vi.advanceTimersByTime(2000);
@@ -104,7 +108,11 @@ describe("the microphone level", () => {
     };
     const stream = {} as MediaStream;
     const levels: number[] = [];
-    const close = openLevelMeter(stream, (level) => levels.push(level), () => context as unknown as MeterContext);
+    const close = openLevelMeter(
+      stream,
+      (level) => levels.push(level),
+      () => context as unknown as MeterContext,
+    );
     expect(context.createMediaStreamSource).toHaveBeenCalledWith(stream);
     expect(source.connect).toHaveBeenCalledWith(analyser);
     vi.advanceTimersByTime(200);
