@@ -8,7 +8,7 @@ source scripts/style_files.sh
 lint_tools
 
 # Switched on in the commit that formats the whole tree with scripts/format.sh.
-check_formatting=off
+check_formatting=on
 
 status=0
 if [ "$check_formatting" = on ]; then
