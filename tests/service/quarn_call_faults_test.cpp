@@ -77,6 +77,9 @@ struct FaultCase {
   std::vector<std::string> answers;  // each answer line as printed
 };
 
+// The test's name already says which case it is; the raw bytes would only clutter the listing.
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
 // The service's side of every case. "/start" is dropped unanswered on a connection that answered
 // before: a request libcurl sent again would show as a second arrival.
 std::optional<std::string> faulty_service(const test::RawRequest& request) {
