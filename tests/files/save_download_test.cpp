@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <future>
@@ -343,15 +341,7 @@ TEST_F(SaveDownload, WriteFailureLeavesNothing) {
       "/two-mib", [](const httplib::Request&, httplib::Response& res) { test::serve_generated(res, 2u << 20, true); });
   start();
   // Files of this process may not grow past 1 MiB for a moment: writes past it fail.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1u << 20;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const auto result = save("/two-mib", "clip.mp4");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, old_handler);
+  const auto result = test::with_file_size_limit(1u << 20, [&] { return save("/two-mib", "clip.mp4"); });
 
   EXPECT_EQ(result.error, "Could not write the download.");
   EXPECT_TRUE(test::files_in(env.downloads()).empty());

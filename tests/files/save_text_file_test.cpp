@@ -1,7 +1,5 @@
 // save_text_file: the saver's name and safety rules for text the page hands over whole.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "file_test_support.h"
 #include "files/file_commands.h"
@@ -63,18 +61,11 @@ TEST_F(SaveTextFile, FolderProblemsAndWriteFailuresLeaveNothingBehind) {
                    "XDG_DOWNLOAD_DIR=\"" + (env.root / "plain-file/dl").string() + "\"\n");
   EXPECT_EQ(save("list.csv", "x").error, "Could not open the Downloads folder.");
 
-  // Files of this process may not grow past 1 MiB for a moment: the write fails, and both the
-  // claimed name and the temporary file are given back.
+  // Files of this process may not grow past 1 MiB for a moment: the write fails, and the temporary
+  // file is removed.
   test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1u << 20;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const auto result = save("list.csv", std::string(2u << 20, 'x'));
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, old_handler);
+  const auto result =
+      test::with_file_size_limit(1u << 20, [&] { return save("list.csv", std::string(2u << 20, 'x')); });
   EXPECT_EQ(result.error, "Could not write the download.");
   EXPECT_TRUE(test::files_in(env.downloads()).empty());
 }
