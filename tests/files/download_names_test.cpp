@@ -97,7 +97,9 @@ class DownloadFolder : public ::testing::Test {
 
 // Writes `bytes` through a temporary file and moves it to a free name made from `name`.
 std::optional<fs::path> save_as(const fs::path& folder, const std::string& name, const std::string& bytes = "ours") {
-  auto temporary = create_temporary_for(*free_download_name(folder, name));
+  const auto free_name = free_download_name(folder, name);
+  if (!free_name) return std::nullopt;
+  auto temporary = create_temporary_for(*free_name);
   if (!temporary || !write_all(temporary->fd.get(), bytes.data(), bytes.size())) return std::nullopt;
   return move_to_free_name(*temporary, folder, name);
 }
@@ -121,8 +123,10 @@ TEST_F(DownloadFolder, PlantedLinkIsTakenNotFollowed) {
 }
 
 TEST_F(DownloadFolder, ProcessIdNameIsTheLastResortAndNeverOverwritten) {
+  // Process ids wrap, so this process's id may itself be one of the numbers; its name stays free.
   touch("clip.mp4");
-  for (int n = 2; n <= 999; ++n) touch("clip-" + std::to_string(n) + ".mp4");
+  for (int n = 2; n <= 999; ++n)
+    if (n != getpid()) touch("clip-" + std::to_string(n) + ".mp4");
   const std::string pid_name = "clip-" + std::to_string(getpid()) + ".mp4";
   EXPECT_EQ(save_as(folder, "clip.mp4"), folder / pid_name);
 
