@@ -13,11 +13,13 @@ import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
 import type { DownloadView } from "../work-run/downloadView";
 import { TikTokWebsite } from "../work-run/sites";
 
+// The job is followed by status requests `PollPaceMs` apart; the run ends on the
+// `FailedPollsInARow`th failed one in a row, or after `PollPasses` with the job still running.
 export const PollPasses = 120;
 export const PollPaceMs = 1200;
-export const FailedPollLimit = 4;
+export const PollTimeoutMs = 12_000;
+export const FailedPollsInARow = 4;
 const StartTimeoutMs = 30_000;
-const PollTimeoutMs = 12_000;
 
 export const NotATikTokLink = `Paste a full TikTok link, including ${TikTokWebsite}/.`;
 const CouldNotQueue = "That TikTok video could not be queued.";
@@ -88,13 +90,13 @@ export async function runTikTokDownload(request: TikTokRequest, view: DownloadVi
         poll = await requestJson("GET", `/api/download/speed/${encodeURIComponent(jobId)}`, { timeoutMs: PollTimeoutMs });
       } catch (error) {
         failures += 1;
-        if (failures >= FailedPollLimit) return fail(thrownMessage(error, LostTrack));
+        if (failures >= FailedPollsInARow) return fail(thrownMessage(error, LostTrack));
         continue;
       }
       noteCreditsIn(poll.body, noteBalance);
       if (poll.status >= 400 || !poll.body.job) {
         failures += 1;
-        if (failures >= FailedPollLimit) return fail(serviceErrorMessage(poll.body, LostTrack));
+        if (failures >= FailedPollsInARow) return fail(serviceErrorMessage(poll.body, LostTrack));
         continue;
       }
       failures = 0;

@@ -5,12 +5,14 @@ import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
 import { applyRunBody, fieldOf, searchRunIdOf, type CreatorRow } from "./liveRows";
 import { finderStageLine, type SearchStartBody } from "./searchInput";
 
-export const SearchLimitMs = 90_000;
-export const FastPaceUntilMs = 10_000;
-export const FastPaceMs = 1200;
-export const SlowPaceMs = 2500;
+// The search is followed by polls `PollPaceMs` apart, `SlowPollPaceMs` apart once
+// `SlowPollsAfterMs` have passed; a search still running after `PollLimitMs` is given up.
+export const PollPaceMs = 1200;
+export const SlowPollPaceMs = 2500;
+export const SlowPollsAfterMs = 10_000;
+export const PollLimitMs = 90_000;
+export const PollTimeoutMs = 15_000;
 const StartTimeoutMs = 30_000;
-const PollTimeoutMs = 15_000;
 
 const CouldNotStart = "TikTok Finder could not start that search.";
 const CouldNotFinish = "TikTok Finder could not finish that search.";
@@ -71,7 +73,7 @@ export async function runCreatorSearch(
     let record: unknown = start.body;
     let endError = "";
     const startedAt = Date.now();
-    while (Date.now() - startedAt < SearchLimitMs) {
+    while (Date.now() - startedAt < PollLimitMs) {
       merge(record);
       view.setStage(finderStageLine(fieldOf(record, "stage"), rows.length, isPending(record)));
       if (fieldOf(record, "ok") === false) {
@@ -84,7 +86,7 @@ export async function runCreatorSearch(
         endError = NoRunId;
         break;
       }
-      await sleep(Date.now() - startedAt < FastPaceUntilMs ? FastPaceMs : SlowPaceMs);
+      await sleep(Date.now() - startedAt < SlowPollsAfterMs ? PollPaceMs : SlowPollPaceMs);
       let poll;
       try {
         poll = await requestJson("GET", `/api/v1/discovery/runs/${encodeURIComponent(runId)}?sort=fit`, {

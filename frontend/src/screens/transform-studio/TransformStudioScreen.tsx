@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import type { AppSession } from "../../app/session";
-import { useElapsedSeconds, useRunGuard } from "../../bridge/hooks";
 import { linkPlatform } from "../../wording";
+import { useWorkRun } from "../work-run/useWorkRun";
 import { StudioPanels } from "./StudioPanels";
 import type { DeviceLists } from "./DevicePickers";
 import {
@@ -14,7 +14,7 @@ import {
   releaseCamera,
   type DeviceChoice,
 } from "./camera";
-import { mergeReaction, type Layout } from "./mergeReaction";
+import { mergeReaction, SendingLine, type Layout } from "./mergeReaction";
 import { PreparingLine, prepareSource } from "./prepareSource";
 import { reactionRecorderClass } from "./recorder/chooseRecorder";
 import { CountdownSeconds, startCountdown } from "./recorder/countdown";
@@ -44,7 +44,6 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
   const [savedPath, setSavedPath] = useState("");
   // The merge outcome as it was when the file was saved; later steps do not reword it.
   const [savedLine, setSavedLine] = useState("");
-  const [busy, setBusy] = useState(false);
   const [cameraOn, setCameraOn] = useState(false);
   const [recording, setRecording] = useState(false);
   const [noCamera, setNoCamera] = useState(false);
@@ -63,10 +62,18 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
   const cancelCountdown = useRef<() => void>(undefined);
   const endWatch = useRef<() => void>(undefined);
   const stoppedAtLimit = useRef(false);
-  const guard = useRunGuard();
-  const elapsed = useElapsedSeconds(busy || recording);
   const { noteBalance } = session;
+  const { busy, elapsed, start } = useWorkRun(noteBalance, recording);
   const view: RunView = { setStage, setPercent, noteBalance };
+
+  /** Clears the last outcome and shows `stage` as a preparation or a merge begins. */
+  function beginRun(stage: string) {
+    setError("");
+    setSavedPath("");
+    setSavedLine("");
+    setPercent(undefined);
+    setStage(stage);
+  }
 
   useEffect(() => {
     present.current = true;
@@ -104,28 +111,20 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
       setError("Paste a TikTok or YouTube link to use as the source video.");
       return;
     }
-    if (!guard.claim()) return;
-    setBusy(true);
-    setError("");
-    setSavedPath("");
-    setSavedLine("");
-    setPercent(undefined);
-    setStage(PreparingLine);
-    try {
-      const outcome = await prepareSource(link, platform, view);
-      if ("error" in outcome) {
-        setError(outcome.error);
-        setStage("");
-      } else {
-        setJobId(outcome.jobId);
-        setPercent(100);
-        setStage("The source video is ready. Record the reaction.");
-      }
-    } finally {
-      noteBalance();
-      setBusy(false);
-      guard.release();
-    }
+    await start(
+      () => beginRun(PreparingLine),
+      async () => {
+        const outcome = await prepareSource(link, platform, view);
+        if ("error" in outcome) {
+          setError(outcome.error);
+          setStage("");
+        } else {
+          setJobId(outcome.jobId);
+          setPercent(100);
+          setStage("The source video is ready. Record the reaction.");
+        }
+      },
+    );
   }
 
   async function openCameraAndMic() {
@@ -309,28 +308,20 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
       setError("Stop the recording before merging.");
       return;
     }
-    if (!guard.claim()) return;
-    setBusy(true);
-    setError("");
-    setSavedPath("");
-    setSavedLine("");
-    setPercent(undefined);
-    setStage("Sending the reaction.");
-    try {
-      const outcome = await mergeReaction({ jobId, reaction, layout, commentary: commentary.trim() }, view);
-      if ("error" in outcome) {
-        setError(outcome.error);
-        setStage("");
-      } else {
-        setSavedPath(outcome.savedPath);
-        setSavedLine(`${outcome.stage} File: ${outcome.savedPath}`);
-        setStage(outcome.stage);
-      }
-    } finally {
-      noteBalance();
-      setBusy(false);
-      guard.release();
-    }
+    await start(
+      () => beginRun(SendingLine),
+      async () => {
+        const outcome = await mergeReaction({ jobId, reaction, layout, commentary: commentary.trim() }, view);
+        if ("error" in outcome) {
+          setError(outcome.error);
+          setStage("");
+        } else {
+          setSavedPath(outcome.savedPath);
+          setSavedLine(`${outcome.stage} File: ${outcome.savedPath}`);
+          setStage(outcome.stage);
+        }
+      },
+    );
   }
 
   return (

@@ -1,4 +1,4 @@
-import { requestJson, saveServiceFile, submitReactionMerge } from "../../bridge/backend";
+import { answerFailed, requestJson, saveServiceFile, submitReactionMerge } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
 import {
   creditsRemainingFrom,
@@ -25,10 +25,13 @@ export interface MergeRequest {
 export type MergeOutcome = { savedPath: string; stage: string } | RunFailure;
 
 export const SendingLine = "Sending the reaction.";
-const StatusPasses = 160;
-const PassPauseMs = 1_200;
-const StatusTimeoutMs = 12_000;
-const FailedPollsAllowed = 3;
+// The merge job is followed by status requests `PollPaceMs` apart; the run ends on the
+// `FailedPollsInAll`th failed one (good answers between do not reset the count), or after
+// `PollPasses` with the job still running.
+export const PollPasses = 160;
+export const PollPaceMs = 1_200;
+export const PollTimeoutMs = 12_000;
+export const FailedPollsInAll = 4;
 // With one of these words a downloadUrl may be a placeholder: the job is not done yet.
 const RunningWords = new Set(["queued", "active", "preparing", "idle", "merging"]);
 
@@ -60,15 +63,15 @@ async function saveMerged(jobId: string, body: Record<string, unknown>, view: Ru
 
 async function followMerge(jobId: string, view: RunView): Promise<MergeOutcome> {
   let failedPolls = 0;
-  for (let pass = 0; pass < StatusPasses; pass += 1) {
+  for (let pass = 0; pass < PollPasses; pass += 1) {
     let body: Record<string, unknown>;
     try {
       // An error status is read like any answer: it usually has no status word and is polled again.
-      body = (await requestJson("GET", jobPath(jobId, "status"), { timeoutMs: StatusTimeoutMs })).body;
+      body = (await requestJson("GET", jobPath(jobId, "status"), { timeoutMs: PollTimeoutMs })).body;
     } catch (error) {
       failedPolls += 1;
-      if (failedPolls > FailedPollsAllowed) return { error: thrownMessage(error, "Lost track of that merge. Retry.") };
-      await sleep(PassPauseMs);
+      if (failedPolls >= FailedPollsInAll) return { error: thrownMessage(error, "Lost track of that merge. Retry.") };
+      await sleep(PollPaceMs);
       continue;
     }
     passCredits(view, creditsRemainingFrom(body));
@@ -77,7 +80,7 @@ async function followMerge(jobId: string, view: RunView): Promise<MergeOutcome> 
     view.setPercent(progressPercent(body.progress));
     if (isFailedStatus(statusWord)) return { error: serviceErrorMessage(body, "The merge failed.") };
     if (isDone(statusWord, body.downloadUrl)) return saveMerged(jobId, body, view);
-    await sleep(PassPauseMs);
+    await sleep(PollPaceMs);
   }
   return {
     error: "The merge is still running. Check Account in a minute and retry the save from the same job if needed.",
@@ -104,7 +107,7 @@ export async function mergeReaction(request: MergeRequest, view: RunView): Promi
       },
     });
     passCredits(view, creditsRemainingFrom(response.body));
-    if (response.status >= 400 || response.body.ok === false) {
+    if (answerFailed(response)) {
       return {
         error: serviceErrorMessage(response.body, "The merge did not start. Nothing should have been charged if it failed here."),
       };

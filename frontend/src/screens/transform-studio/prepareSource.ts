@@ -1,4 +1,4 @@
-import { requestJson, type ServiceResponse } from "../../bridge/backend";
+import { answerFailed, requestJson, type ServiceResponse } from "../../bridge/backend";
 import { raceWithTimeout, sleep } from "../../bridge/timing";
 import {
   creditsRemainingFrom,
@@ -11,25 +11,21 @@ import {
 import { passCredits, type RunFailure, type RunView } from "./runView";
 
 export const PreparingLine = "Preparing the source video.";
-// The prepare request stays open while the service fetches the video; the
-// status is polled between waits of this length.
-const WaitWindowMs = 900;
-const GiveUpAfterMs = 185_000;
+// The prepare request stays open while the service fetches the video; the status
+// is polled whenever it has not answered within `PollPaceMs`, until `PollLimitMs`.
+export const PollPaceMs = 900;
+export const PollLimitMs = 185_000;
+export const PollTimeoutMs = 8_000;
 const PrepareTimeoutMs = 180_000;
-const StatusTimeoutMs = 8_000;
 
 export type PrepareOutcome = { jobId: string } | RunFailure;
-
-function failed(response: ServiceResponse): boolean {
-  return response.status >= 400 || response.body.ok === false;
-}
 
 async function showStatus(prepareId: string, view: RunView): Promise<void> {
   try {
     const status = await requestJson("GET", `/tfs/api/transform/jobs/${encodeURIComponent(prepareId)}/status`, {
-      timeoutMs: StatusTimeoutMs,
+      timeoutMs: PollTimeoutMs,
     });
-    if (failed(status)) return;
+    if (answerFailed(status)) return;
     view.setPercent(progressPercent(status.body.progress));
     view.setStage(stageText(status.body.stage, PreparingLine));
   } catch {
@@ -55,8 +51,8 @@ export async function prepareSource(link: string, platform: LinkPlatform, view: 
 
     const startedAt = Date.now();
     let response: ServiceResponse | undefined;
-    while (Date.now() - startedAt < GiveUpAfterMs) {
-      const race = await raceWithTimeout(pending, WaitWindowMs);
+    while (Date.now() - startedAt < PollLimitMs) {
+      const race = await raceWithTimeout(pending, PollPaceMs);
       if (race.done) {
         response = race.value;
         break;
@@ -66,7 +62,7 @@ export async function prepareSource(link: string, platform: LinkPlatform, view: 
     if (!response) return { error: "Preparing the source video took too long. Retry." };
 
     passCredits(view, creditsRemainingFrom(response.body));
-    if (failed(response)) return { error: serviceErrorMessage(response.body, "Could not prepare that video.") };
+    if (answerFailed(response)) return { error: serviceErrorMessage(response.body, "Could not prepare that video.") };
     const jobId = response.body.jobId;
     if (typeof jobId !== "string" || jobId === "") return { error: "Prepare finished without a job. Retry." };
     return { jobId };

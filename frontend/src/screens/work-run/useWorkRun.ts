@@ -14,11 +14,14 @@ export interface WorkRun {
   start(begin: () => void, work: () => Promise<void>): Promise<boolean>;
 }
 
-/** The busy flag, the elapsed counter and the one-run-at-a-time guard of a work screen. */
-export function useWorkRun(noteBalance: NoteBalance): WorkRun {
+/**
+ * The busy flag, the elapsed counter and the one-run-at-a-time guard of a work screen.
+ * `alsoTiming` keeps the counter running outside a run as well (Transform Studio's recording).
+ */
+export function useWorkRun(noteBalance: NoteBalance, alsoTiming = false): WorkRun {
   const guard = useRunGuard();
   const [busy, setBusy] = useState(false);
-  const elapsed = useElapsedSeconds(busy);
+  const elapsed = useElapsedSeconds(busy || alsoTiming);
   const start = async (begin: () => void, work: () => Promise<void>) => {
     if (!guard.claim()) return false;
     setBusy(true);

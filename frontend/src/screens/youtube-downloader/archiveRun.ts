@@ -19,11 +19,13 @@ export const QualityChoices = ["720", "1080", "1440", "2160"] as const;
 export type Quality = (typeof QualityChoices)[number];
 export type Version = "original" | "modified";
 
-export const StatusPasses = 160;
-export const StatusPaceMs = 1200;
-export const FailedStatusLimit = 4;
+// The job is followed by status requests `PollPaceMs` apart; the run ends on the
+// `FailedPollsInARow`th failed one in a row, or after `PollPasses` with the job still running.
+export const PollPasses = 160;
+export const PollPaceMs = 1200;
+export const PollTimeoutMs = 12_000;
+export const FailedPollsInARow = 4;
 const StartTimeoutMs = 30_000;
-const StatusTimeoutMs = 12_000;
 
 export const NotAYouTubeLink = `Paste a YouTube or ${YouTubeShortDomain} link.`;
 export const AcceptFirst = "Accept the legal notice before downloading.";
@@ -74,21 +76,21 @@ export async function runYouTubeDownload(request: ArchiveRequest, view: Download
     if (jobId === "") return fail(NoJobId);
 
     let failures = 0;
-    for (let pass = 0; pass < StatusPasses; pass += 1) {
+    for (let pass = 0; pass < PollPasses; pass += 1) {
       let reply;
       try {
-        reply = await requestJson("GET", `/api/archive/status/${encodeURIComponent(jobId)}`, { timeoutMs: StatusTimeoutMs });
+        reply = await requestJson("GET", `/api/archive/status/${encodeURIComponent(jobId)}`, { timeoutMs: PollTimeoutMs });
       } catch (error) {
         failures += 1;
-        if (failures >= FailedStatusLimit) return fail(thrownMessage(error, LostTrack));
-        await sleep(StatusPaceMs);
+        if (failures >= FailedPollsInARow) return fail(thrownMessage(error, LostTrack));
+        await sleep(PollPaceMs);
         continue;
       }
       noteCreditsIn(reply.body, noteBalance);
       if (reply.status >= 400) {
         failures += 1;
-        if (failures >= FailedStatusLimit) return fail(serviceErrorMessage(reply.body, LostTrack));
-        await sleep(StatusPaceMs);
+        if (failures >= FailedPollsInARow) return fail(serviceErrorMessage(reply.body, LostTrack));
+        await sleep(PollPaceMs);
         continue;
       }
       // Only the HTTP status and the status word judge a poll; its `ok` is not looked at.
@@ -105,7 +107,7 @@ export async function runYouTubeDownload(request: ArchiveRequest, view: Download
         view.setStage("Saved on this computer.");
         return;
       }
-      await sleep(StatusPaceMs);
+      await sleep(PollPaceMs);
     }
     fail(StillRunning);
   } catch (error) {
