@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { AccountScreen } from "./AccountScreen";
 import type { AppSession, CreditsSummary } from "../app/session";
 import { BuyCreditsUrl } from "../config";
-import { installBridge, removeBridge } from "../test/fakes";
+import { installBridge, removeBridge } from "../test/fakeBridge";
 import { fakeService, heldAnswer, sampleCredits, sampleUser, type FakeAnswer, type ServiceRoute } from "../test/fakeService";
 
 afterEach(() => {

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { AppRoot } from "./AppRoot";
 import { requestJson } from "../bridge/backend";
-import { removeBridge } from "../test/fakes";
+import { removeBridge } from "../test/fakeBridge";
 import { fakeService, heldAnswer, sampleUser, signedInRoutes, type FakeAnswer } from "../test/fakeService";
 
 afterEach(removeBridge);
@@ -187,9 +187,9 @@ describe("the start-up failure", () => {
     const me = routes["GET /api/auth/me"];
     fakeService({
       ...routes,
-      "GET /api/auth/me": (body) => {
+      "GET /api/auth/me": (body, request) => {
         if (!reachable) throw "Could not reach the ZOLT Quarn service.";
-        return me(body);
+        return me(body, request);
       },
     });
     render(<AppRoot />);

@@ -10,7 +10,7 @@ import {
   type SessionStore,
   type UserRecord,
 } from "./session";
-import { removeBridge } from "../test/fakes";
+import { removeBridge } from "../test/fakeBridge";
 import { fakeService, sampleCredits, sampleUser, signedInRoutes } from "../test/fakeService";
 
 afterEach(removeBridge);

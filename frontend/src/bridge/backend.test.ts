@@ -9,7 +9,8 @@ import {
   submitReactionMerge,
   type MergeInput,
 } from "./backend";
-import { installBridge, installFetch, jsonResponse, removeBridge } from "../test/fakes";
+import { installBridge, removeBridge } from "../test/fakeBridge";
+import { installFetch, jsonResponse } from "../test/fakeFetch";
 
 afterEach(() => {
   removeBridge();

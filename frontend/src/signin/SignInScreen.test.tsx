@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { SignInScreen } from "./SignInScreen";
 import { normaliseUser } from "./normaliseUser";
 import { dialCodeFor } from "./dialCountries";
-import { removeBridge } from "../test/fakes";
+import { removeBridge } from "../test/fakeBridge";
 import { fakeService, heldAnswer, type FakeAnswer, type ServiceRoute } from "../test/fakeService";
 
 afterEach(removeBridge);

@@ -1,13 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { requestJson, saveServiceFile } from "../../bridge/backend";
-import { fakeSession } from "../work-run/fakeSession";
+import { removeBridge } from "../../test/fakeBridge";
+import { fakeService } from "../../test/fakeService";
+import { fakeSession } from "../../test/fakeSession";
 import { TikTokDownloaderScreen } from "./TikTokDownloaderScreen";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-  saveServiceFile: vi.fn(),
-}));
 
 const linkField = () => screen.getByLabelText<HTMLInputElement>("TikTok link");
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
@@ -17,16 +12,16 @@ const queueRows = () => within(screen.getByLabelText("Download queue")).getAllBy
 /** Every start answers with a job that is ready at once; each save waits until `finish` is called. */
 function serveReadyJobs() {
   const started: unknown[] = [];
-  vi.mocked(requestJson).mockImplementation(async (_method, _path, options) => {
-    const body = options?.body as { url: string };
+  const service = fakeService((body) => {
+    const { url } = body as { url: string };
     started.push(body);
-    const id = body.url.split("/").pop();
+    const id = url.split("/").pop();
     return { status: 200, body: { ok: true, job: { id, status: "ready", downloadPath: `/file/${id}`, filename: `${id}.mp4` } } };
   });
   const saves: { name: string; finish(): void }[] = [];
-  vi.mocked(saveServiceFile).mockImplementation(
-    (_path, name) => new Promise((resolve) => saves.push({ name, finish: () => resolve(`/dl/${name}`) })),
-  );
+  service
+    .saveInto("/dl")
+    .mockImplementation((_path, name) => new Promise((resolve) => saves.push({ name, finish: () => resolve(`/dl/${name}`) })));
   return { started, saves };
 }
 
@@ -36,9 +31,11 @@ function pasteLinks(text: string) {
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("TikTok download queue", () => {
   it("runs pasted links one after another and refuses the one that is no TikTok link", async () => {
@@ -129,13 +126,13 @@ describe("TikTok download queue", () => {
   });
 
   it("shows a failed row's sentence and goes on with the next", async () => {
-    vi.mocked(requestJson).mockImplementation(async (_method, _path, options) => {
-      const url = (options?.body as { url: string }).url;
+    const service = fakeService((body) => {
+      const { url } = body as { url: string };
       return url.endsWith("bad")
         ? { status: 402, body: { ok: false, error: "Not enough credits for a download." } }
         : { status: 200, body: { ok: true, job: { id: "g", status: "ready", downloadPath: "/file/g" } } };
     });
-    vi.mocked(saveServiceFile).mockResolvedValue("/dl/tiktok.mp4");
+    service.saveInto("/dl").mockResolvedValue("/dl/tiktok.mp4");
     render(<TikTokDownloaderScreen session={fakeSession(true)} />);
     fireEvent.change(linkField(), { target: { value: `${link("bad")} ${link("good")}` } });
     fireEvent.click(screen.getByRole("button", { name: "Download" }));

@@ -1,22 +1,19 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { fakeSession } from "../work-run/fakeSession";
-import { saveAs, serve } from "../work-run/fakeService";
+import { fakeSession } from "../../test/fakeSession";
+import { fakeService, inTurn, serve } from "../../test/fakeService";
 import { TikTokDownloaderScreen } from "./TikTokDownloaderScreen";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-  saveServiceFile: vi.fn(),
-}));
+import { removeBridge } from "../../test/fakeBridge";
 
 const linkField = () => screen.getByLabelText("TikTok link");
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("TikTokDownloaderScreen", () => {
   it("names the TikTok address for a link of another site and sends nothing", () => {
@@ -31,13 +28,16 @@ describe("TikTokDownloaderScreen", () => {
   });
 
   it("queues the modified copy, follows the job's percent and shows where the file went", async () => {
-    const sent = serve(
-      { status: 200, body: { ok: true, job: { id: "j1", status: "queued" } } },
-      { status: 200, body: { job: { id: "j1", status: "downloading", progress: 42 } } },
-      { status: 200, body: { job: { id: "j1", status: "ready", downloadPath: "/api/download/file/j1" } } },
+    const service = fakeService(
+      inTurn(
+        { status: 200, body: { ok: true, job: { id: "j1", status: "queued" } } },
+        { status: 200, body: { job: { id: "j1", status: "downloading", progress: 42 } } },
+        { status: 200, body: { job: { id: "j1", status: "ready", downloadPath: "/api/download/file/j1" } } },
+      ),
     );
+    const { sent } = service;
     let finishSave: (path: string) => void = () => {};
-    const save = saveAs("/unused");
+    const save = service.saveInto("/unused");
     save.mockImplementation(() => new Promise((resolve) => (finishSave = resolve)));
     const session = fakeSession(true);
     render(<TikTokDownloaderScreen session={session} />);

@@ -1,12 +1,16 @@
-import { requestJson } from "../../bridge/backend";
-import { downloadScreen, runDownloadAgainst, saveAs, serve, serveAlways, type Reply } from "../work-run/fakeService";
-import { NotATikTokLink, runTikTokDownload, tiktokRequest, type TikTokRequest } from "./downloadRun";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-  saveServiceFile: vi.fn(),
-}));
+import { removeBridge } from "../../test/fakeBridge";
+import { always, fakeService, inTurn, type Reply } from "../../test/fakeService";
+import { downloadScreen, runDownloadAgainst } from "../../test/downloadView";
+import {
+  FailedPollsInARow,
+  NotATikTokLink,
+  PollPaceMs,
+  PollPasses,
+  PollTimeoutMs,
+  runTikTokDownload,
+  tiktokRequest,
+  type TikTokRequest,
+} from "./downloadRun";
 
 const link = "https://www.tiktok.com/@maya/video/123";
 const request: TikTokRequest = { url: link, speed: 1 };
@@ -24,9 +28,11 @@ const run = (...replies: Reply[]) => runDownloadAgainst(runTikTokDownload, reque
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("tiktokRequest", () => {
   it.each([
@@ -45,7 +51,7 @@ describe("tiktokRequest", () => {
 });
 
 describe("TikTok download", () => {
-  it("polls the job every 1200 ms until ready and saves it under a clean name", async () => {
+  it(`polls the job every ${PollPaceMs} ms until ready and saves it under a clean name`, async () => {
     const { sent, save, state, noteBalance } = await run(
       queued({ creditsRemaining: 41 }),
       jobReply({ status: "downloading", progress: 42.5 }),
@@ -53,11 +59,11 @@ describe("TikTok download", () => {
     );
     expect(sent.map((r) => [r.method, r.path, r.options])).toEqual([
       ["POST", "/api/download/speed", { body: request, timeoutMs: 30000 }],
-      ["GET", "/api/download/speed/j1", { timeoutMs: 12000 }],
-      ["GET", "/api/download/speed/j1", { timeoutMs: 12000 }],
+      ["GET", "/api/download/speed/j1", { timeoutMs: PollTimeoutMs }],
+      ["GET", "/api/download/speed/j1", { timeoutMs: PollTimeoutMs }],
     ]);
-    expect(sent[1].at - sent[0].at).toBe(1200);
-    expect(sent[2].at - sent[1].at).toBe(1200);
+    expect(sent[1].at - sent[0].at).toBe(PollPaceMs);
+    expect(sent[2].at - sent[1].at).toBe(PollPaceMs);
     expect(save).toHaveBeenCalledWith("/api/download/file/j1", "mayaclip.mp4");
     expect(state.stages).toEqual([
       "Waiting in the queue.",
@@ -108,7 +114,7 @@ describe("TikTok download", () => {
     ["refused with a sentence", { status: 500, body: { error: "Job store offline." } }, "Job store offline."],
     ["without a job", { status: 200, body: { ok: true } }, "Lost track of that download. Retry."],
     ["thrown without a sentence", { reject: new Error("") }, "Lost track of that download. Retry."],
-  ])("ends after four failed polls in a row (%s)", async (_name, fourth, message) => {
+  ])(`ends after ${FailedPollsInARow} failed polls in a row (%s)`, async (_name, fourth, message) => {
     const { sent, state, save } = await run(
       queued(),
       { status: 503, body: {} },
@@ -116,20 +122,19 @@ describe("TikTok download", () => {
       { status: 200, body: {} },
       fourth,
     );
-    expect(sent).toHaveLength(5);
+    expect(sent).toHaveLength(1 + FailedPollsInARow);
     expect(state).toMatchObject({ error: message, stage: "" });
     expect(save).not.toHaveBeenCalled();
   });
 
-  it("gives up after 120 passes of a running job", async () => {
-    serveAlways({ status: 200, body: { job: { id: "j1", status: "downloading" } } });
-    const sent = vi.mocked(requestJson).mock.calls;
-    const save = saveAs("/d");
+  it(`gives up after ${PollPasses} passes of a running job`, async () => {
+    const service = fakeService(always({ status: 200, body: { job: { id: "j1", status: "downloading" } } }));
+    const save = service.saveInto("/d");
     const { state, view } = downloadScreen();
     const done = runTikTokDownload(request, view, vi.fn());
     await vi.runAllTimersAsync();
     await done;
-    expect(sent).toHaveLength(121);
+    expect(service.sent).toHaveLength(1 + PollPasses);
     expect(state).toMatchObject({
       error: "The download is still running. Leave it and retry the same link in a minute.",
       stage: "",
@@ -157,8 +162,7 @@ describe("TikTok download", () => {
   });
 
   it("shows the saver's refusal", async () => {
-    serve(queued(ready));
-    saveAs("/d", "Could not write to Downloads.");
+    fakeService(inTurn(queued(ready))).saveInto("/d", "Could not write to Downloads.");
     const { state, view } = downloadScreen();
     const done = runTikTokDownload(request, view, vi.fn());
     await vi.runAllTimersAsync();

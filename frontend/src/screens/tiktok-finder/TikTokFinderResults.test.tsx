@@ -1,17 +1,9 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import Papa from "papaparse";
-import { openExternalUrl, saveTextFile } from "../../bridge/backend";
-import { fakeSession } from "../work-run/fakeSession";
-import { serve } from "../work-run/fakeService";
+import { removeBridge } from "../../test/fakeBridge";
+import { fakeService, inTurn, type Reply } from "../../test/fakeService";
+import { fakeSession } from "../../test/fakeSession";
 import { TikTokFinderScreen } from "./TikTokFinderScreen";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-  saveTextFile: vi.fn(),
-  openExternalUrl: vi.fn(),
-  isDesktopShell: vi.fn(() => true),
-}));
 
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const titles = () => screen.queryAllByRole("article").map((card) => within(card).getByRole("heading").textContent);
@@ -30,6 +22,11 @@ const big = creator("zoe", "Zoë Cooks", 950_000, 2_000);
 const middle = creator("omar", '=Omar, "chef"', 40_000, 500_000);
 const unknown = creator("nia", "Nia Eats");
 
+/** The search answers with `replies` in turn; the shell saves an export as `saveTextFile` says. */
+function serveSearch(replies: Reply[], saveTextFile: () => unknown = () => ({ path: "/unused" })) {
+  return fakeService(inTurn(...replies), { save_text_file: saveTextFile, open_url: () => null });
+}
+
 function startSearch() {
   render(<TikTokFinderScreen session={fakeSession(true)} />);
   fireEvent.change(screen.getByLabelText("Who are you looking for?"), { target: { value: "cooking" } });
@@ -38,20 +35,21 @@ function startSearch() {
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.mocked(saveTextFile).mockReset();
-  vi.mocked(openExternalUrl).mockReset();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("TikTok Finder results", () => {
   it("keeps merging the live reports while the cards are sorted and filtered", async () => {
-    serve(
+    serveSearch([
       { status: 200, body: { pending: true, searchRunId: "r1", partialItems: [small, big] } },
       { status: 200, body: { pending: true, searchRunId: "r1", partialItems: [small, big, unknown, middle] } },
       // A shorter report while still running leaves the list as it is, whatever the sort.
       { status: 200, body: { pending: true, searchRunId: "r1", partialItems: [middle] } },
       { status: 200, body: { pending: false, items: [middle, small, big] } },
-    );
+    ]);
     startSearch();
     await advance(0);
     expect(titles()).toEqual(["Ali Bakes", "Zoë Cooks"]);
@@ -84,8 +82,9 @@ describe("TikTok Finder results", () => {
   });
 
   it("exports the shown cards in the shown order and offers the saved file", async () => {
-    serve({ status: 200, body: { pending: false, items: [small, big, middle] } });
-    vi.mocked(saveTextFile).mockResolvedValue("/home/u/Downloads/tiktok-creators-20260101-120000.csv");
+    const service = serveSearch([{ status: 200, body: { pending: false, items: [small, big, middle] } }], () => ({
+      path: "/home/u/Downloads/tiktok-creators-20260101-120000.csv",
+    }));
     startSearch();
     await advance(0);
     fireEvent.change(screen.getByLabelText("Sort by"), { target: { value: "followers" } });
@@ -93,7 +92,7 @@ describe("TikTok Finder results", () => {
     fireEvent.click(screen.getByRole("button", { name: "Export CSV" }));
     await advance(0);
 
-    const [name, text] = vi.mocked(saveTextFile).mock.calls[0];
+    const [{ fileName: name, text }] = service.argsOf("save_text_file") as { fileName: string; text: string }[];
     expect(name).toMatch(/^tiktok-creators-\d{8}-\d{6}\.csv$/);
     expect(text.startsWith("\uFEFF")).toBe(true);
     expect(Papa.parse(text.slice(1), { skipEmptyLines: true }).data).toEqual([
@@ -107,8 +106,9 @@ describe("TikTok Finder results", () => {
   });
 
   it("shows the saver's sentence when the export fails", async () => {
-    serve({ status: 200, body: { pending: false, items: [small] } });
-    vi.mocked(saveTextFile).mockRejectedValue("The Downloads folder is full.");
+    serveSearch([{ status: 200, body: { pending: false, items: [small] } }], () =>
+      Promise.reject("The Downloads folder is full."),
+    );
     startSearch();
     await advance(0);
     fireEvent.click(screen.getByRole("button", { name: "Export CSV" }));
@@ -117,10 +117,9 @@ describe("TikTok Finder results", () => {
   });
 
   it("copies the handle and the profile link and opens the profile in the browser", async () => {
-    serve({ status: 200, body: { pending: false, items: [big] } });
+    const service = serveSearch([{ status: 200, body: { pending: false, items: [big] } }]);
     const writeText = vi.fn(async () => {});
     Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
-    vi.mocked(openExternalUrl).mockResolvedValue(null);
     startSearch();
     await advance(0);
     const card = screen.getByRole("article");
@@ -129,7 +128,7 @@ describe("TikTok Finder results", () => {
     fireEvent.click(within(card).getByRole("link", { name: "Open profile" }));
     await advance(0);
     expect(writeText.mock.calls).toEqual([["@zoe"], ["https://www.tiktok.com/@zoe"]]);
-    expect(openExternalUrl).toHaveBeenCalledWith("https://www.tiktok.com/@zoe");
+    expect(service.argsOf("open_url")).toContainEqual({ url: "https://www.tiktok.com/@zoe" });
     expect(within(card).getByText("Link copied.")).toBeInTheDocument();
   });
 });

@@ -1,12 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { fakeSession } from "../work-run/fakeSession";
-import { serve } from "../work-run/fakeService";
+import { fakeSession } from "../../test/fakeSession";
+import { serve } from "../../test/fakeService";
 import { TikTokFinderScreen } from "./TikTokFinderScreen";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-}));
+import { removeBridge } from "../../test/fakeBridge";
 
 const phraseField = () => screen.getByLabelText("Who are you looking for?");
 const searchButton = () => screen.getByRole("button", { name: /Search TikTok|Searching…/ });
@@ -26,9 +22,11 @@ const maya = {
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("TikTokFinderScreen", () => {
   it("shows the price and holds the button for an unverified account", () => {

@@ -1,48 +1,33 @@
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { AppSession } from "../../app/session";
 import { CountdownSeconds } from "./recorder/countdown";
 import { AutoStopBytes, SizeLimitSentence } from "./recorder/takeLimit";
 import { TransformStudioScreen } from "./TransformStudioScreen";
-import { installBridge, removeBridge, response, type BridgeHandler } from "./testing/fakeBridge";
-import { FakeMediaStream, FakeRecorder, installMedia, removeMedia, type FakeDevices } from "./testing/fakeMedia";
+import { removeBridge } from "../../test/fakeBridge";
+import { FakeMediaStream, FakeRecorder, installMedia, removeMedia, type FakeDevices } from "../../test/fakeMedia";
+import { fakeService, response } from "../../test/fakeService";
+import { fakeSession } from "../../test/fakeSession";
 
 const NoCamera = "No camera found on this computer. Choose a reaction video instead.";
 const AllowAccess = "Allow the camera and microphone, then try again.";
 const withCamera = ["audioinput", "videoinput", "audiooutput"];
 
-function session(accountVerified = true): AppSession {
-  return {
-    user: {
-      id: "u1",
-      username: "demo",
-      email: "demo@example.com",
-      name: "Demo",
-      role: "user",
-      credits: 10,
-      plan: "Starter",
-      status: "active",
-      emailVerified: true,
-      accountVerified,
-      whatsappVerified: false,
-    },
-    purchases: [],
-    refresh: vi.fn(async () => undefined),
-    noteBalance: vi.fn(),
-  };
-}
-
 /** A stand-in backend whose prepare answers with `jobIds` in turn and whose merge finishes at once. */
-function studioBackend(jobIds: unknown[]): BridgeHandler {
-  return (command, args) => {
-    if (command === "studio_upload_begin") return "up-1";
-    if (command === "studio_upload_chunk") return null;
-    if (command === "studio_merge") return response(202, { ok: true });
-    if (command === "save_download") return { path: `/home/demo/Downloads/${String(args.filename)}` };
-    if (args.path === "/tfs/api/transform/prepare") return response(200, { ok: true, jobId: jobIds.shift() });
-    return response(200, { status: "merged", filename: "reaction merge.mp4" });
-  };
+function studioBackend(jobIds: unknown[]) {
+  const service = fakeService(
+    (_body, { path }) =>
+      path === "/tfs/api/transform/prepare"
+        ? response(200, { ok: true, jobId: jobIds.shift() })
+        : response(200, { status: "merged", filename: "reaction merge.mp4" }),
+    {
+      studio_upload_begin: () => "up-1",
+      studio_upload_chunk: () => null,
+      studio_merge: () => response(202, { ok: true }),
+    },
+  );
+  service.saveInto("/home/demo/Downloads");
+  return service;
 }
 
 function devicesWith(changes: Partial<FakeDevices>): FakeDevices {
@@ -57,7 +42,7 @@ function setup(devices: FakeDevices = devicesWith({}), verified = true) {
   vi.useFakeTimers({ shouldAdvanceTime: true });
   const urls = installMedia(devices);
   const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
-  const studioSession = session(verified);
+  const studioSession = fakeSession(verified);
   const view = render(<TransformStudioScreen session={studioSession} />);
   return { user, urls, session: studioSession, ...view };
 }
@@ -172,7 +157,7 @@ describe("TransformStudioScreen recording and picking", () => {
   });
 
   it("never offers an empty recording for a merge, and the file picker stays open", async () => {
-    installBridge(studioBackend(["job-1"]));
+    studioBackend(["job-1"]);
     const { user, urls } = setup();
     await prepare(user);
     await openCamera(user);
@@ -201,7 +186,7 @@ describe("TransformStudioScreen recording and picking", () => {
 
 describe("TransformStudioScreen preparation and merge", () => {
   it("refuses a link that is neither TikTok nor YouTube without sending anything", async () => {
-    const calls = installBridge(studioBackend([]));
+    const { calls } = studioBackend([]);
     const { user } = setup();
     await prepare(user, "https://vimeo.com/123");
     expect(screen.getByText("Paste a TikTok or YouTube link to use as the source video.")).toBeInTheDocument();
@@ -209,7 +194,7 @@ describe("TransformStudioScreen preparation and merge", () => {
   });
 
   it("shows the prepared job in the Ready pill and keeps it when a later preparation brings no job", async () => {
-    const calls = installBridge(studioBackend(["abcdef123456", undefined]));
+    const { calls } = studioBackend(["abcdef123456", undefined]);
     const { user } = setup();
     await prepare(user, "  https://youtu.be/abc123  ");
     expect(calls[0].args.body).toMatchObject({ videoUrl: "https://youtu.be/abc123", platform: "youtube" });
@@ -223,7 +208,7 @@ describe("TransformStudioScreen preparation and merge", () => {
   });
 
   it("merges a chosen file with the trimmed commentary and shows where the file went", async () => {
-    const calls = installBridge(studioBackend(["job-77"]));
+    const { calls } = studioBackend(["job-77"]);
     const { user, session: studioSession } = setup();
     await prepare(user);
     await user.upload(fileField(), new File(["clip"], "clip.MP4", { type: "video/mp4" }));

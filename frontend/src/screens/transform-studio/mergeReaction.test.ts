@@ -1,6 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { mergeReaction, reactionFileName, type MergeOutcome } from "./mergeReaction";
-import { installBridge, removeBridge, response, type BridgeCall } from "./testing/fakeBridge";
+import { installBridge, removeBridge, type BridgeCall } from "../../test/fakeBridge";
+import { response } from "../../test/fakeService";
+import {
+  FailedPollsInAll,
+  mergeReaction,
+  PollPaceMs,
+  PollPasses,
+  PollTimeoutMs,
+  reactionFileName,
+  type MergeOutcome,
+} from "./mergeReaction";
 
 describe("reactionFileName", () => {
   it.each([
@@ -39,25 +48,16 @@ function statusCalls(calls: BridgeCall[]) {
 /** Runs a merge of a 40,000-byte recording against scripted backend answers. */
 async function runMerge(scenario: Scenario, view = fakeView()) {
   const statuses = [...scenario.statuses];
-  const calls = installBridge((command, args) => {
-    switch (command) {
-      case "studio_upload_begin":
-        return "up-1";
-      case "studio_upload_chunk":
-        return scenario.chunk ? scenario.chunk() : null;
-      case "studio_merge":
-        return scenario.merge ? scenario.merge() : response(202, { ok: true });
-      case "http_json": {
-        const next = statuses.shift();
-        if (!next) throw new Error(`unexpected status request ${String(args.path)}`);
-        return next();
-      }
-      case "save_download":
-        if (scenario.save) return scenario.save();
-        return { path: `/home/u/Downloads/${String(args.filename)}` };
-      default:
-        throw new Error(`unexpected command ${command}`);
-    }
+  const calls = installBridge({
+    studio_upload_begin: () => "up-1",
+    studio_upload_chunk: () => (scenario.chunk ? scenario.chunk() : null),
+    studio_merge: () => (scenario.merge ? scenario.merge() : response(202, { ok: true })),
+    http_json: (args) => {
+      const next = statuses.shift();
+      if (!next) throw new Error(`unexpected status request ${String(args.path)}`);
+      return next();
+    },
+    save_download: (args) => (scenario.save ? scenario.save() : { path: `/home/u/Downloads/${String(args.filename)}` }),
   });
   const run = mergeReaction(
     { jobId: Job, reaction: new Blob([new Uint8Array(40_000)], { type: "video/webm" }), layout: "pip", commentary: "hi" },
@@ -65,7 +65,7 @@ async function runMerge(scenario: Scenario, view = fakeView()) {
   );
   let outcome: MergeOutcome | undefined;
   void run.then((value) => (outcome = value));
-  while (outcome === undefined) await vi.advanceTimersByTimeAsync(1_200);
+  while (outcome === undefined) await vi.advanceTimersByTimeAsync(PollPaceMs);
   return { outcome, calls, view, unusedStatuses: statuses.length };
 }
 
@@ -102,7 +102,7 @@ describe("mergeReaction", () => {
       path: `/tfs/api/transform/jobs/${JobInPath}/status`,
       body: null,
       headers: null,
-      timeoutMs: 12000,
+      timeoutMs: PollTimeoutMs,
     });
     expect(calls.at(-1)!.args).toEqual({ path: `/tfs/api/transform/jobs/${JobInPath}/merged`, filename: "Mymerge.mp4" });
     expect(view.setPercent.mock.calls.map(([percent]) => percent)).toEqual([82, 99, 40, undefined, 100]);
@@ -156,7 +156,7 @@ describe("mergeReaction", () => {
     expect(outcome).toMatchObject({ stage: saved });
   });
 
-  it("ends on the fourth thrown status request in all, even with good answers between", async () => {
+  it(`ends on the ${FailedPollsInAll}th thrown status request in all, even with good answers between`, async () => {
     const { outcome, unusedStatuses } = await runMerge({
       statuses: [
         throws("Could not reach ZOLT Quarn."),
@@ -183,8 +183,8 @@ describe("mergeReaction", () => {
     expect((await runMerge({ statuses })).outcome).toEqual({ error: sentence });
   });
 
-  it("stops after 160 passes without a finished job", async () => {
-    const statuses = Array.from({ length: 160 }, () => answer(200, { status: "merging" }));
+  it(`stops after ${PollPasses} passes without a finished job`, async () => {
+    const statuses = Array.from({ length: PollPasses }, () => answer(200, { status: "merging" }));
     const { outcome, unusedStatuses } = await runMerge({ statuses });
     expect(unusedStatuses).toBe(0);
     expect(outcome).toEqual({

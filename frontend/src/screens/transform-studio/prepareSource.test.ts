@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { prepareSource } from "./prepareSource";
-import { deferred, installBridge, removeBridge, response, type BridgeCall } from "./testing/fakeBridge";
+import { installBridge, removeBridge, type BridgeCall } from "../../test/fakeBridge";
+import { heldAnswer, response } from "../../test/fakeService";
+import { PollLimitMs, PollPaceMs, PollTimeoutMs, prepareSource } from "./prepareSource";
 
 function fakeView() {
   return { setStage: vi.fn(), setPercent: vi.fn(), noteBalance: vi.fn() };
@@ -20,10 +21,11 @@ afterEach(() => {
 
 describe("prepareSource: the prepare request raced against status polls", () => {
   it("sends the link, its platform and a fresh prepare id, and polls by that id", async () => {
-    const prepare = deferred<unknown>();
-    const calls = installBridge((_command, args) =>
-      args.method === "POST" ? prepare.promise : response(200, { ok: true, progress: 42.5, stage: "downloading" }),
-    );
+    const prepare = heldAnswer<unknown>();
+    const calls = installBridge({
+      http_json: (args) =>
+        args.method === "POST" ? prepare.promise : response(200, { ok: true, progress: 42.5, stage: "downloading" }),
+    });
     const view = fakeView();
     const run = prepareSource("https://youtu.be/abc", "youtube", view);
 
@@ -35,7 +37,7 @@ describe("prepareSource: the prepare request raced against status polls", () => 
     expect(body).toMatchObject({ videoUrl: "https://youtu.be/abc", platform: "youtube" });
     expect(body.prepareId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/);
 
-    await vi.advanceTimersByTimeAsync(899);
+    await vi.advanceTimersByTimeAsync(PollPaceMs - 1);
     expect(calls.filter(isStatus)).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
     const status = calls.filter(isStatus);
@@ -43,7 +45,7 @@ describe("prepareSource: the prepare request raced against status polls", () => 
     expect(status[0].args).toMatchObject({
       path: `/tfs/api/transform/jobs/${encodeURIComponent(body.prepareId)}/status`,
       body: null,
-      timeoutMs: 8000,
+      timeoutMs: PollTimeoutMs,
     });
     expect(view.setPercent).toHaveBeenLastCalledWith(43);
     expect(view.setStage).toHaveBeenLastCalledWith("Downloading the video.");
@@ -58,13 +60,13 @@ describe("prepareSource: the prepare request raced against status polls", () => 
   });
 
   it("takes an answer that arrived during a status poll right after that poll", async () => {
-    const prepare = deferred<unknown>();
-    const poll = deferred<unknown>();
-    const calls = installBridge((_command, args) => (args.method === "POST" ? prepare.promise : poll.promise));
+    const prepare = heldAnswer<unknown>();
+    const poll = heldAnswer<unknown>();
+    const calls = installBridge({ http_json: (args) => (args.method === "POST" ? prepare.promise : poll.promise) });
     const view = fakeView();
     const run = prepareSource("https://www.tiktok.com/@a/video/1", "tiktok", view);
 
-    await vi.advanceTimersByTimeAsync(900);
+    await vi.advanceTimersByTimeAsync(PollPaceMs);
     expect(calls.filter(isStatus)).toHaveLength(1);
     prepare.resolve(response(200, { ok: true, jobId: "prepared-1" }));
     await vi.advanceTimersByTimeAsync(3000);
@@ -74,7 +76,7 @@ describe("prepareSource: the prepare request raced against status polls", () => 
   });
 
   it("ignores status polls that fail, are refused or throw", async () => {
-    const prepare = deferred<unknown>();
+    const prepare = heldAnswer<unknown>();
     const polls: Array<() => unknown> = [
       () => response(500, { ok: true, progress: 50, stage: "downloading" }),
       () => response(200, { ok: false, progress: 60, stage: "downloading" }),
@@ -82,11 +84,11 @@ describe("prepareSource: the prepare request raced against status polls", () => 
         throw "The service did not answer in time.";
       },
     ];
-    installBridge((_command, args) => (args.method === "POST" ? prepare.promise : polls.shift()!()));
+    installBridge({ http_json: (args) => (args.method === "POST" ? prepare.promise : polls.shift()!()) });
     const view = fakeView();
     const run = prepareSource("https://youtu.be/abc", "youtube", view);
 
-    await vi.advanceTimersByTimeAsync(2700);
+    await vi.advanceTimersByTimeAsync(3 * PollPaceMs);
     expect(polls).toHaveLength(0);
     expect(view.setStage).not.toHaveBeenCalled();
     expect(view.setPercent).not.toHaveBeenCalled();
@@ -94,12 +96,12 @@ describe("prepareSource: the prepare request raced against status polls", () => 
     await expect(run).resolves.toEqual({ jobId: "j" });
   });
 
-  it("gives up after 185 seconds without an answer, polling all the while", async () => {
-    const calls = installBridge((_command, args) =>
-      args.method === "POST" ? new Promise(() => undefined) : response(200, { ok: true }),
-    );
+  it(`gives up after ${PollLimitMs} ms without an answer, polling all the while`, async () => {
+    const calls = installBridge({
+      http_json: (args) => (args.method === "POST" ? new Promise(() => undefined) : response(200, { ok: true })),
+    });
     const run = prepareSource("https://youtu.be/abc", "youtube", fakeView());
-    await vi.advanceTimersByTimeAsync(184_000);
+    await vi.advanceTimersByTimeAsync(PollLimitMs - 1_000);
     const settled = vi.fn();
     void run.then(settled);
     await vi.advanceTimersByTimeAsync(0);
@@ -123,14 +125,14 @@ describe("prepareSource: the prepare request raced against status polls", () => 
     ],
     ["a rejection without a sentence", () => Promise.reject({}), "Could not reach Transform Studio. Retry."],
   ])("reports %s", async (_case, answer, sentence) => {
-    installBridge((_command, args) => (args.method === "POST" ? answer() : response(200, {})));
+    installBridge({ http_json: (args) => (args.method === "POST" ? answer() : response(200, {})) });
     const run = prepareSource("https://youtu.be/abc", "youtube", fakeView());
     await vi.advanceTimersByTimeAsync(0);
     await expect(run).resolves.toEqual({ error: sentence });
   });
 
   it("passes the credits of a refused answer to the session", async () => {
-    installBridge(() => response(402, { ok: false, quota: { remaining: 0 } }));
+    installBridge({ http_json: () => response(402, { ok: false, quota: { remaining: 0 } }) });
     const view = fakeView();
     const run = prepareSource("https://youtu.be/abc", "youtube", view);
     await vi.advanceTimersByTimeAsync(0);

@@ -1,13 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { requestJson, saveServiceFile } from "../../bridge/backend";
-import { fakeSession } from "../work-run/fakeSession";
+import { removeBridge } from "../../test/fakeBridge";
+import { fakeService } from "../../test/fakeService";
+import { fakeSession } from "../../test/fakeSession";
 import { YouTubeDownloaderScreen } from "./YouTubeDownloaderScreen";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-  saveServiceFile: vi.fn(),
-}));
 
 const linkField = () => screen.getByLabelText<HTMLInputElement>("YouTube link");
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
@@ -15,20 +10,22 @@ const queueRows = () => within(screen.getByLabelText("Download queue")).getAllBy
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("YouTube download queue", () => {
   it("queues nothing until the notice is accepted, then keeps each row's version and quality", async () => {
     const sent: unknown[] = [];
-    vi.mocked(requestJson).mockImplementation(async (method, _path, options) => {
+    const service = fakeService((_body, { method, options }) => {
       if (method === "POST") sent.push(options);
       return method === "POST"
         ? { status: 200, body: { ok: true, job_id: `j${sent.length}` } }
         : { status: 200, body: { status: "finished" } };
     });
-    vi.mocked(saveServiceFile).mockImplementation(async (path) => `/dl/${path.split("/").pop()}.mp4`);
+    service.saveInto("/dl").mockImplementation(async (path) => `/dl/${path.split("/").pop()}.mp4`);
     render(<YouTubeDownloaderScreen session={fakeSession(true)} />);
 
     fireEvent.change(linkField(), { target: { value: "https://youtu.be/a https://youtu.be/b" } });

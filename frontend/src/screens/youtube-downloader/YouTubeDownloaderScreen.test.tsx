@@ -1,13 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { fakeSession } from "../work-run/fakeSession";
-import { saveAs, serve } from "../work-run/fakeService";
+import { fakeSession } from "../../test/fakeSession";
+import { fakeService, inTurn, serve } from "../../test/fakeService";
 import { YouTubeDownloaderScreen } from "./YouTubeDownloaderScreen";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-  saveServiceFile: vi.fn(),
-}));
+import { removeBridge } from "../../test/fakeBridge";
 
 const linkField = () => screen.getByLabelText("YouTube link");
 const notice = () => screen.getByLabelText("I accept the legal notice for this download.");
@@ -15,9 +10,11 @@ const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("YouTubeDownloaderScreen", () => {
   it("checks the link, then the notice, before sending anything", () => {
@@ -34,11 +31,14 @@ describe("YouTubeDownloaderScreen", () => {
   });
 
   it("sends the chosen version and quality with the accepted notice and saves the result", async () => {
-    const sent = serve(
-      { status: 200, body: { ok: true, job_id: "a-1" } },
-      { status: 200, body: { status: "finished", filename: "clip.mp4" } },
+    const service = fakeService(
+      inTurn(
+        { status: 200, body: { ok: true, job_id: "a-1" } },
+        { status: 200, body: { status: "finished", filename: "clip.mp4" } },
+      ),
     );
-    saveAs("/home/maya/Downloads");
+    const { sent } = service;
+    service.saveInto("/home/maya/Downloads");
     const session = fakeSession(true, { costPerVideo: 6 });
     render(<YouTubeDownloaderScreen session={session} />);
     expect(screen.getByText("6 credits")).toBeInTheDocument();

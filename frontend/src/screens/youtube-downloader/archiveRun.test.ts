@@ -1,12 +1,15 @@
-import { requestJson } from "../../bridge/backend";
-import { downloadScreen, runDownloadAgainst, saveAs, serve, serveAlways, type Reply } from "../work-run/fakeService";
-import { checkArchive, runYouTubeDownload, type ArchiveRequest } from "./archiveRun";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-  saveServiceFile: vi.fn(),
-}));
+import { removeBridge } from "../../test/fakeBridge";
+import { always, fakeService, inTurn, type Reply } from "../../test/fakeService";
+import { downloadScreen, runDownloadAgainst } from "../../test/downloadView";
+import {
+  checkArchive,
+  FailedPollsInARow,
+  PollPaceMs,
+  PollPasses,
+  PollTimeoutMs,
+  runYouTubeDownload,
+  type ArchiveRequest,
+} from "./archiveRun";
 
 const link = "https://www.youtube.com/watch?v=abc";
 const request: ArchiveRequest = { url: link, option: "original", quality: "1080" };
@@ -17,9 +20,11 @@ const run = (...replies: Reply[]) => runDownloadAgainst(runYouTubeDownload, requ
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("checkArchive", () => {
   it.each([
@@ -35,7 +40,7 @@ describe("checkArchive", () => {
 });
 
 describe("YouTube download", () => {
-  it("starts with the accepted-terms header, polls at once and every 1200 ms, and saves", async () => {
+  it(`starts with the accepted-terms header, polls at once and every ${PollPaceMs} ms, and saves`, async () => {
     const { sent, save, state, noteBalance } = await run(
       { status: 200, body: { ok: true, job_id: "a-1", creditsRemaining: 30 } },
       status("queued", { progress: 0 }),
@@ -45,12 +50,12 @@ describe("YouTube download", () => {
     );
     expect(sent.map((r) => [r.method, r.path, r.options])).toEqual([
       ["POST", "/api/archive/download", { body: request, headers: { "X-Accepted-Terms": "true" }, timeoutMs: 30000 }],
-      ["GET", "/api/archive/status/a-1", { timeoutMs: 12000 }],
-      ["GET", "/api/archive/status/a-1", { timeoutMs: 12000 }],
-      ["GET", "/api/archive/status/a-1", { timeoutMs: 12000 }],
+      ["GET", "/api/archive/status/a-1", { timeoutMs: PollTimeoutMs }],
+      ["GET", "/api/archive/status/a-1", { timeoutMs: PollTimeoutMs }],
+      ["GET", "/api/archive/status/a-1", { timeoutMs: PollTimeoutMs }],
     ]);
     expect(sent[1].at - sent[0].at).toBe(0);
-    expect(sent[2].at - sent[1].at).toBe(1200);
+    expect(sent[2].at - sent[1].at).toBe(PollPaceMs);
     expect(save).toHaveBeenCalledWith("/api/archive/result/a-1", "Chefstable.mp4");
     expect(state.stages).toEqual([
       "Waiting in the queue.",
@@ -94,7 +99,7 @@ describe("YouTube download", () => {
     ["thrown", { reject: "Could not connect to ZOLT Quarn." }, "Could not connect to ZOLT Quarn."],
     ["refused with a sentence", { status: 410, body: { error: "Job expired." } }, "Job expired."],
     ["refused without one", { status: 500, body: {} }, "Lost track of that download. Retry."],
-  ])("ends after four failed status requests in a row (%s)", async (_name, fourth, message) => {
+  ])(`ends after ${FailedPollsInARow} failed status requests in a row (%s)`, async (_name, fourth, message) => {
     const { sent, state, save } = await run(
       started,
       { status: 500, body: {} },
@@ -102,20 +107,20 @@ describe("YouTube download", () => {
       { status: 404, body: {} },
       fourth,
     );
-    expect(sent).toHaveLength(5);
-    expect(sent[4].at - sent[1].at).toBe(3 * 1200);
+    expect(sent).toHaveLength(1 + FailedPollsInARow);
+    expect(sent[4].at - sent[1].at).toBe((FailedPollsInARow - 1) * PollPaceMs);
     expect(state).toMatchObject({ error: message, stage: "" });
     expect(save).not.toHaveBeenCalled();
   });
 
-  it("gives up after 160 passes of a running job", async () => {
-    serveAlways({ status: 200, body: { ok: true, job_id: "a-1", status: "downloading" } });
-    const save = saveAs("/d");
+  it(`gives up after ${PollPasses} passes of a running job`, async () => {
+    const service = fakeService(always({ status: 200, body: { ok: true, job_id: "a-1", status: "downloading" } }));
+    const save = service.saveInto("/d");
     const { state, view } = downloadScreen();
     const done = runYouTubeDownload(request, view, vi.fn());
     await vi.runAllTimersAsync();
     await done;
-    expect(vi.mocked(requestJson).mock.calls).toHaveLength(161);
+    expect(service.sent).toHaveLength(1 + PollPasses);
     expect(state).toMatchObject({ error: "The download is still running. Retry the same link in a minute.", stage: "" });
     expect(save).not.toHaveBeenCalled();
   });
@@ -139,8 +144,7 @@ describe("YouTube download", () => {
   });
 
   it("shows the saver's refusal", async () => {
-    serve(started, status("finished"));
-    saveAs("/d", "Could not write to Downloads.");
+    fakeService(inTurn(started, status("finished"))).saveInto("/d", "Could not write to Downloads.");
     const { state, view } = downloadScreen();
     const done = runYouTubeDownload(request, view, vi.fn());
     await vi.runAllTimersAsync();

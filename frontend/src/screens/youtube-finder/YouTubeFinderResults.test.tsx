@@ -1,17 +1,9 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import Papa from "papaparse";
-import { openExternalUrl, saveTextFile } from "../../bridge/backend";
-import { fakeSession } from "../work-run/fakeSession";
-import { serve } from "../work-run/fakeService";
+import { removeBridge } from "../../test/fakeBridge";
+import { fakeService, inTurn } from "../../test/fakeService";
+import { fakeSession } from "../../test/fakeSession";
 import { YouTubeFinderScreen } from "./YouTubeFinderScreen";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-  saveTextFile: vi.fn(),
-  openExternalUrl: vi.fn(),
-  isDesktopShell: vi.fn(() => true),
-}));
 
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const titles = () => screen.queryAllByRole("article").map((card) => within(card).getByRole("heading").textContent);
@@ -25,21 +17,28 @@ const results = [
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
-async function search() {
-  serve({ status: 200, body: { ok: true, results } });
+/** Searches with the shell saving an export as `saveTextFile` says; answers the bridge calls. */
+async function search(saveTextFile: () => unknown = () => ({ path: "/unused" })) {
+  const service = fakeService(inTurn({ status: 200, body: { ok: true, results } }), {
+    save_text_file: saveTextFile,
+    open_url: () => null,
+  });
   render(<YouTubeFinderScreen session={fakeSession(true)} />);
   fireEvent.change(screen.getByLabelText("Topic or channel"), { target: { value: "home cooks" } });
   fireEvent.click(screen.getByRole("button", { name: "Search YouTube" }));
   await advance(0);
+  return service;
 }
 
 describe("YouTube Finder results", () => {
   it("sorts by subscribers, filters without a new request and exports what is shown", async () => {
-    await search();
+    const service = await search(() => ({ path: "/home/u/Downloads/youtube-channels.csv" }));
     expect(titles()).toEqual(["Amna's Kitchen", "Café Lab", "Home Cooks Club", "No Figure"]);
     fireEvent.change(screen.getByLabelText("Sort by"), { target: { value: "subscribers" } });
     expect(titles()).toEqual(["Café Lab", "Home Cooks Club", "Amna's Kitchen", "No Figure"]);
@@ -52,10 +51,9 @@ describe("YouTube Finder results", () => {
     expect(screen.getByRole("button", { name: "Export CSV" })).toBeDisabled();
     fireEvent.change(screen.getByLabelText("Filter"), { target: { value: "" } });
 
-    vi.mocked(saveTextFile).mockResolvedValue("/home/u/Downloads/youtube-channels.csv");
     fireEvent.click(screen.getByRole("button", { name: "Export CSV" }));
     await advance(0);
-    const [name, text] = vi.mocked(saveTextFile).mock.calls[0];
+    const [{ fileName: name, text }] = service.argsOf("save_text_file") as { fileName: string; text: string }[];
     expect(name).toMatch(/^youtube-channels-\d{8}-\d{6}\.csv$/);
     expect(Papa.parse(text.slice(1), { skipEmptyLines: true }).data).toEqual([
       ["Channel", "Handle", "Subscribers", "Country", "Description", "Channel link"],
@@ -68,11 +66,10 @@ describe("YouTube Finder results", () => {
   });
 
   it("opens a channel through the shell's opener instead of navigating", async () => {
-    await search();
-    vi.mocked(openExternalUrl).mockResolvedValue(null);
+    const service = await search();
     const link = within(screen.getAllByRole("article")[0]).getByRole("link", { name: "Open channel" });
     expect(link).toHaveAttribute("target", "_blank");
     expect(fireEvent.click(link)).toBe(false);
-    expect(openExternalUrl).toHaveBeenCalledWith("https://www.youtube.com/channel/UCa");
+    expect(service.argsOf("open_url")).toContainEqual({ url: "https://www.youtube.com/channel/UCa" });
   });
 });

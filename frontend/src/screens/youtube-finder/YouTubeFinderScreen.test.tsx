@@ -1,22 +1,19 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { requestJson } from "../../bridge/backend";
-import { fakeSession } from "../work-run/fakeSession";
-import { serve } from "../work-run/fakeService";
+import { fakeSession } from "../../test/fakeSession";
+import { fakeService, heldAnswer, serve } from "../../test/fakeService";
 import { YouTubeFinderScreen } from "./YouTubeFinderScreen";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-}));
+import { removeBridge } from "../../test/fakeBridge";
 
 const queryField = () => screen.getByLabelText("Topic or channel");
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("YouTubeFinderScreen", () => {
   it("asks for a topic before sending anything", () => {
@@ -29,8 +26,8 @@ describe("YouTubeFinderScreen", () => {
   });
 
   it("shows channel cards with their link, cut description and figures", async () => {
-    let answer: (value: { status: number; body: Record<string, unknown> }) => void = () => {};
-    vi.mocked(requestJson).mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    const discover = heldAnswer();
+    fakeService(() => discover.promise);
     const session = fakeSession(true);
     render(<YouTubeFinderScreen session={session} />);
     fireEvent.change(queryField(), { target: { value: "home cooks" } });
@@ -42,7 +39,7 @@ describe("YouTubeFinderScreen", () => {
     expect(screen.getByRole("button", { name: "Searching…" })).toBeDisabled();
 
     await act(async () =>
-      answer({
+      discover.resolve({
         status: 200,
         body: { ok: true, results: [{ channel_id: "UCabc", description: "d".repeat(500), country: "PK" }] },
       }),

@@ -1,12 +1,7 @@
-import { serve, type Reply } from "../work-run/fakeService";
+import { serve, type Reply } from "../../test/fakeService";
 import { channelCards, type ChannelCard } from "./channelCards";
 import { discoverBody, runChannelSearch, type ChannelView } from "./channelSearch";
-
-vi.mock("../../bridge/backend", async (original) => ({
-  ...(await original<typeof import("../../bridge/backend")>()),
-  requestJson: vi.fn(),
-  saveServiceFile: vi.fn(),
-}));
+import { removeBridge } from "../../test/fakeBridge";
 
 const earlier = channelCards([{ channel_id: "UCold", title: "Old" }]);
 
@@ -34,9 +29,11 @@ async function run(shown: ChannelCard[], ...replies: Reply[]) {
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.resetAllMocks();
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  removeBridge();
+});
 
 describe("discoverBody", () => {
   it.each([

@@ -1,32 +1,6 @@
 import { vi } from "vitest";
 
-export interface BridgeCall {
-  command: string;
-  args: Record<string, unknown>;
-}
-
-export type CommandHandler = (args: Record<string, unknown>) => unknown;
-
-/**
- * Installs a stand-in for the desktop shell's command bridge. Handlers may
- * return a value, a promise, or throw a string to reject like the shell does.
- */
-export function installBridge(handlers: Record<string, CommandHandler>) {
-  const calls: BridgeCall[] = [];
-  window.__ZOLT_QUARN__ = {
-    invoke: vi.fn(async (command: string, args: object) => {
-      calls.push({ command, args: args as Record<string, unknown> });
-      const handler = handlers[command];
-      if (!handler) throw `No command ${command}.`;
-      return handler(args as Record<string, unknown>);
-    }),
-  };
-  return calls;
-}
-
-export function removeBridge() {
-  delete window.__ZOLT_QUARN__;
-}
+// The page outside the desktop shell talks to the service with fetch; these stand in for it there.
 
 export interface FetchCall {
   url: string;

@@ -1,5 +1,5 @@
 // Test support: the session record a screen receives from the frame.
-import type { AppSession, CreditsSummary, UserRecord } from "../../app/session";
+import type { AppSession, CreditsSummary, UserRecord } from "../app/session";
 
 export function fakeSession(verified: boolean, credits?: Partial<CreditsSummary>): AppSession {
   const user = { id: "u1", username: "maya", credits: 50, accountVerified: verified } as UserRecord;
