@@ -6,11 +6,9 @@ import { DownloadQueue } from "../work-run/DownloadQueue";
 import { onEnter } from "../work-run/enterKey";
 import { linkDropHandlers } from "../work-run/linkDrop";
 import { pasteLinksAsOneLine } from "../work-run/linkList";
-import { useDownloadQueue } from "../work-run/useDownloadQueue";
-import { useDownloadView } from "../work-run/useDownloadView";
-import { useWorkRun } from "../work-run/useWorkRun";
+import { useDownloadScreen } from "../work-run/useDownloadScreen";
 import { TikTokWebsite } from "../work-run/sites";
-import { NotATikTokLink, runTikTokDownload, tiktokRequest, type TikTokRequest, type TikTokSpeed } from "./downloadRun";
+import { NotATikTokLink, runTikTokDownload, tiktokRequest, type TikTokSpeed } from "./downloadRun";
 
 const Idle = {
   title: "Downloads go to your Downloads folder",
@@ -24,14 +22,7 @@ const Working = {
 export function TikTokDownloaderScreen({ session }: { session: AppSession }) {
   const [link, setLink] = useState("");
   const [speed, setSpeed] = useState<TikTokSpeed>(1);
-  const { stage, percent, error, savedPath, view } = useDownloadView();
-  const workRun = useWorkRun(session.noteBalance);
-  const { busy, elapsed, start } = workRun;
-  const queue = useDownloadQueue<TikTokRequest>(
-    (request, rowView) => runTikTokDownload(request, rowView, session.noteBalance),
-    workRun,
-    view,
-  );
+  const { stage, percent, error, savedPath, busy, elapsed, queue } = useDownloadScreen(session.noteBalance, runTikTokDownload);
   const verified = session.user.accountVerified === true;
 
   function download() {
@@ -42,26 +33,8 @@ export function TikTokDownloaderScreen({ session }: { session: AppSession }) {
         const request = tiktokRequest(each, speed);
         return request ? { ok: true, request } : { ok: false, message: NotATikTokLink };
       },
-      single: downloadOne,
       detail: speed === 1 ? "Original video" : "Modified video, 1.2×",
     });
-  }
-
-  async function downloadOne() {
-    const request = tiktokRequest(link, speed);
-    if (!request) {
-      view.setError(NotATikTokLink);
-      return;
-    }
-    await start(
-      () => {
-        view.setError("");
-        view.setSavedPath("");
-        view.setPercent(undefined);
-        view.setStage("Waiting in the queue.");
-      },
-      () => runTikTokDownload(request, view, session.noteBalance),
-    );
   }
 
   return (

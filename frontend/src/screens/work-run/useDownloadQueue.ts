@@ -18,8 +18,6 @@ export interface LinkField<R> {
   text: string;
   setText(text: string): void;
   check(link: string): LinkCheck<R>;
-  /** The screen's single download of the field as it is, exactly as without a queue. */
-  single(): Promise<unknown>;
   detail: string;
 }
 
@@ -83,6 +81,22 @@ export function useDownloadQueue<R>(
     }
   }
 
+  /** The field as it is as one download, exactly as without a queue: the last outcome cleared first. */
+  async function single(field: LinkField<R>) {
+    const checked = field.check(field.text);
+    if (!checked.ok) {
+      screenView.setError(checked.message);
+      return;
+    }
+    const begin = () => {
+      screenView.setError("");
+      screenView.setSavedPath("");
+      screenView.setPercent(undefined);
+      screenView.setStage(WaitingInTheQueue);
+    };
+    await workRun.start(begin, () => work(checked.request, screenView));
+  }
+
   /** Queues the links, each with its checked request and the choices it was added with. */
   function add(entries: readonly { link: string; request: R }[], detail: string) {
     const added = entries.map(({ link, request }) => ({
@@ -101,14 +115,14 @@ export function useDownloadQueue<R>(
 
   /**
    * What "Download" does with the link field. One link while the screen is idle is today's single
-   * download (`single`, then anything queued meanwhile). Several links, or any link while a download
+   * download (then anything queued meanwhile). Several links, or any link while a download
    * runs, are checked one by one: good ones join the queue with `detail`, the others stay in the
    * field and the error banner says why.
    */
   function submit(field: LinkField<R>) {
     const links = splitLinks(field.text);
     if (links.length <= 1 && !workRun.busy) {
-      void field.single().then(drain);
+      void single(field).then(drain);
       return;
     }
     const { accepted, refused } = sortLinks(links, field.check);

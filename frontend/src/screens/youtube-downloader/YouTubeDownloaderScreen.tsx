@@ -6,11 +6,9 @@ import { DownloadQueue } from "../work-run/DownloadQueue";
 import { onEnter } from "../work-run/enterKey";
 import { linkDropHandlers } from "../work-run/linkDrop";
 import { pasteLinksAsOneLine } from "../work-run/linkList";
-import { useDownloadQueue } from "../work-run/useDownloadQueue";
-import { useDownloadView } from "../work-run/useDownloadView";
+import { useDownloadScreen } from "../work-run/useDownloadScreen";
 import { YouTubeWebsite } from "../work-run/sites";
-import { useWorkRun } from "../work-run/useWorkRun";
-import { checkArchive, QualityChoices, runYouTubeDownload, type ArchiveRequest, type Quality, type Version } from "./archiveRun";
+import { checkArchive, QualityChoices, runYouTubeDownload, type Quality, type Version } from "./archiveRun";
 
 const Idle = {
   title: "YouTube files save locally",
@@ -26,14 +24,7 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
   const [version, setVersion] = useState<Version>("original");
   const [quality, setQuality] = useState<Quality>("1080");
   const [accepted, setAccepted] = useState(false);
-  const { stage, percent, error, savedPath, view } = useDownloadView();
-  const workRun = useWorkRun(session.noteBalance);
-  const { busy, elapsed, start } = workRun;
-  const queue = useDownloadQueue<ArchiveRequest>(
-    (request, rowView) => runYouTubeDownload(request, rowView, session.noteBalance),
-    workRun,
-    view,
-  );
+  const { stage, percent, error, savedPath, busy, elapsed, queue } = useDownloadScreen(session.noteBalance, runYouTubeDownload);
   const verified = session.user.accountVerified === true;
 
   function download() {
@@ -41,26 +32,8 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
       text: link,
       setText: setLink,
       check: (each) => checkArchive(each, version, quality, accepted),
-      single: downloadOne,
       detail: `${version === "modified" ? "Modified" : "Original"} · ${quality}p`,
     });
-  }
-
-  async function downloadOne() {
-    const checked = checkArchive(link, version, quality, accepted);
-    if (!checked.ok) {
-      view.setError(checked.message);
-      return;
-    }
-    await start(
-      () => {
-        view.setError("");
-        view.setSavedPath("");
-        view.setPercent(undefined);
-        view.setStage("Waiting in the queue.");
-      },
-      () => runYouTubeDownload(checked.request, view, session.noteBalance),
-    );
   }
 
   return (
