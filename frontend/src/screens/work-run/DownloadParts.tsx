@@ -33,7 +33,7 @@ export function DownloadProgress({ stage, elapsed, percent }: { stage: string; e
   return <ProgressLine label={`${stage || PreparingTheFile} ${elapsed}s`} percent={percent} />;
 }
 
-interface Notice {
+export interface Notice {
   title: string;
   body: string;
 }

@@ -1,11 +1,6 @@
 import { useState } from "react";
-import { VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
-import { DownloadButtonRow, DownloadProgress, DownloadResults } from "../work-run/DownloadParts";
-import { DownloadQueue } from "../work-run/DownloadQueue";
-import { onEnter } from "../work-run/enterKey";
-import { linkDropHandlers } from "../work-run/linkDrop";
-import { pasteLinksAsOneLine } from "../work-run/linkList";
+import { DownloadScreenFrame } from "../work-run/DownloadScreenFrame";
 import { useDownloadScreen } from "../work-run/useDownloadScreen";
 import { YouTubeWebsite } from "../work-run/sites";
 import { checkArchive, QualityChoices, runYouTubeDownload, type Quality, type Version } from "./archiveRun";
@@ -24,11 +19,10 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
   const [version, setVersion] = useState<Version>("original");
   const [quality, setQuality] = useState<Quality>("1080");
   const [accepted, setAccepted] = useState(false);
-  const { stage, percent, error, savedPath, busy, elapsed, queue } = useDownloadScreen(session.noteBalance, runYouTubeDownload);
-  const verified = session.user.accountVerified === true;
+  const run = useDownloadScreen(session.noteBalance, runYouTubeDownload);
 
   function download() {
-    queue.submit({
+    run.queue.submit({
       text: link,
       setText: setLink,
       check: (each) => checkArchive(each, version, quality, accepted),
@@ -37,53 +31,41 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
   }
 
   return (
-    <section className="stack" aria-busy={busy} {...linkDropHandlers("youtube", setLink)}>
-      <VerifyNotice verified={verified} />
-      <div className="panel stack">
-        <label>
-          YouTube link
-          <input
-            value={link}
-            placeholder={`${YouTubeWebsite}/watch?v=…`}
-            onChange={(event) => setLink(event.target.value)}
-            onKeyDown={onEnter(download)}
-            onPaste={pasteLinksAsOneLine(link, setLink)}
-          />
+    <DownloadScreenFrame
+      session={session}
+      site="youtube"
+      linkLabel="YouTube link"
+      placeholder={`${YouTubeWebsite}/watch?v=…`}
+      link={link}
+      setLink={setLink}
+      onDownload={download}
+      run={run}
+      idle={Idle}
+      working={Working}
+    >
+      <div className="row">
+        <label className="grow">
+          Version
+          <select value={version} onChange={(event) => setVersion(event.target.value === "modified" ? "modified" : "original")}>
+            <option value="original">Original</option>
+            <option value="modified">Modified</option>
+          </select>
         </label>
-        <div className="row">
-          <label className="grow">
-            Version
-            <select value={version} onChange={(event) => setVersion(event.target.value === "modified" ? "modified" : "original")}>
-              <option value="original">Original</option>
-              <option value="modified">Modified</option>
-            </select>
-          </label>
-          <label className="grow">
-            Quality
-            <select value={quality} onChange={(event) => setQuality(event.target.value as Quality)}>
-              {QualityChoices.map((choice) => (
-                <option key={choice} value={choice}>
-                  {choice}p
-                </option>
-              ))}
-            </select>
-          </label>
-        </div>
-        <label className="row">
-          <input type="checkbox" checked={accepted} onChange={(event) => setAccepted(event.target.checked)} />I accept the legal
-          notice for this download.
+        <label className="grow">
+          Quality
+          <select value={quality} onChange={(event) => setQuality(event.target.value as Quality)}>
+            {QualityChoices.map((choice) => (
+              <option key={choice} value={choice}>
+                {choice}p
+              </option>
+            ))}
+          </select>
         </label>
-        <DownloadButtonRow
-          busy={busy}
-          verified={verified}
-          cost={session.credits?.costPerVideo}
-          onStart={download}
-          onQueue={download}
-        />
-        {busy && <DownloadProgress stage={stage} elapsed={elapsed} percent={percent} />}
       </div>
-      <DownloadResults busy={busy} error={error} savedPath={savedPath} idle={Idle} working={Working} />
-      <DownloadQueue rows={queue.rows} onRemove={queue.remove} onClearFinished={queue.clearFinished} />
-    </section>
+      <label className="row">
+        <input type="checkbox" checked={accepted} onChange={(event) => setAccepted(event.target.checked)} />I accept the legal
+        notice for this download.
+      </label>
+    </DownloadScreenFrame>
   );
 }
