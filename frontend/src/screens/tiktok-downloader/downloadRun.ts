@@ -1,4 +1,4 @@
-import { answerFailed, requestJson, saveServiceFile } from "../../bridge/backend";
+import { answerFailed } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
 import {
   isObject,
@@ -9,9 +9,11 @@ import {
   stageText,
   thrownMessage,
 } from "../../wording";
-import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
+import type { NoteBalance } from "../work-run/credits";
+import { failDownload, pollDownloadStatus, saveFinishedFile } from "../work-run/downloadSteps";
 import type { DownloadView } from "../work-run/downloadView";
 import { TikTokWebsite } from "../work-run/sites";
+import { startRequest } from "../work-run/startRequest";
 
 // The job is followed by status requests `PollPaceMs` apart; the run ends on the
 // `FailedPollsInARow`th failed one in a row, or after `PollPasses` with the job still running.
@@ -25,7 +27,6 @@ export const NotATikTokLink = `Paste a full TikTok link, including ${TikTokWebsi
 const CouldNotQueue = "That TikTok video could not be queued.";
 const NoJobId = "The download started without a job id. Retry.";
 const JobFailed = "The download failed. Retry.";
-const LostTrack = "Lost track of that download. Retry.";
 const StillRunning = "The download is still running. Leave it and retry the same link in a minute.";
 const CouldNotSave = "Could not save that video.";
 
@@ -54,15 +55,10 @@ function asJob(value: unknown): Job {
  * every failure ends as one sentence in the error banner.
  */
 export async function runTikTokDownload(request: TikTokRequest, view: DownloadView, noteBalance: NoteBalance): Promise<void> {
-  const fail = (message: string) => {
-    view.setError(message);
-    view.setStage("");
-  };
+  const fail = (message: string) => failDownload(view, message);
 
   try {
-    await sleep(0);
-    const start = await requestJson("POST", "/api/download/speed", { body: request, timeoutMs: StartTimeoutMs });
-    noteCreditsIn(start.body, noteBalance);
+    const start = await startRequest("/api/download/speed", { body: request, timeoutMs: StartTimeoutMs }, noteBalance);
     if (answerFailed(start)) return fail(serviceErrorMessage(start.body, CouldNotQueue));
 
     let job = asJob(start.body.job);
@@ -76,27 +72,19 @@ export async function runTikTokDownload(request: TikTokRequest, view: DownloadVi
       view.setPercent(progressPercent(job.progress));
       if (status === "failed") return fail(serviceErrorMessage(job.error, JobFailed));
       if (status === "ready" && typeof job.downloadPath === "string") {
-        view.setStage("Saving the file.");
-        view.setPercent(100);
-        const name = safeMp4Name(job.filename, "tiktok.mp4");
-        view.setSavedPath(await saveServiceFile(job.downloadPath, name));
-        view.setStage("Saved on this computer.");
-        return;
+        return await saveFinishedFile(view, job.downloadPath, safeMp4Name(job.filename, "tiktok.mp4"));
       }
 
       await sleep(PollPaceMs);
-      let poll;
-      try {
-        poll = await requestJson("GET", `/api/download/speed/${encodeURIComponent(jobId)}`, { timeoutMs: PollTimeoutMs });
-      } catch (error) {
+      const poll = await pollDownloadStatus(
+        `/api/download/speed/${encodeURIComponent(jobId)}`,
+        PollTimeoutMs,
+        noteBalance,
+        (answer) => answer.status < 400 && Boolean(answer.body.job),
+      );
+      if (!poll.ok) {
         failures += 1;
-        if (failures >= FailedPollsInARow) return fail(thrownMessage(error, LostTrack));
-        continue;
-      }
-      noteCreditsIn(poll.body, noteBalance);
-      if (poll.status >= 400 || !poll.body.job) {
-        failures += 1;
-        if (failures >= FailedPollsInARow) return fail(serviceErrorMessage(poll.body, LostTrack));
+        if (failures >= FailedPollsInARow) return fail(poll.message);
         continue;
       }
       failures = 0;

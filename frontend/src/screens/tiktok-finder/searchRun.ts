@@ -2,6 +2,7 @@ import { answerFailed, requestJson } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
 import { serviceErrorMessage, thrownMessage } from "../../wording";
 import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
+import { startRequest } from "../work-run/startRequest";
 import { applyRunBody, fieldOf, searchRunIdOf, type CreatorRow } from "./liveRows";
 import { finderStageLine, type SearchStartBody } from "./searchInput";
 
@@ -58,12 +59,7 @@ export async function runCreatorSearch(
   };
 
   try {
-    await sleep(0);
-    const start = await requestJson("POST", "/api/v1/discovery/search", {
-      body,
-      timeoutMs: StartTimeoutMs,
-    });
-    noteCreditsIn(start.body, noteBalance);
+    const start = await startRequest("/api/v1/discovery/search", { body, timeoutMs: StartTimeoutMs }, noteBalance);
     if (answerFailed(start)) {
       view.setError(serviceErrorMessage(start.body, CouldNotStart));
       view.setStage("");

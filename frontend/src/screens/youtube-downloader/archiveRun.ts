@@ -1,4 +1,4 @@
-import { answerFailed, requestJson, saveServiceFile } from "../../bridge/backend";
+import { answerFailed } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
 import { YouTubeShortDomain } from "../../config";
 import {
@@ -12,8 +12,10 @@ import {
   thrownMessage,
   timestampedName,
 } from "../../wording";
-import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
+import type { NoteBalance } from "../work-run/credits";
+import { failDownload, pollDownloadStatus, saveFinishedFile } from "../work-run/downloadSteps";
 import type { DownloadView } from "../work-run/downloadView";
+import { startRequest } from "../work-run/startRequest";
 
 export const QualityChoices = ["720", "1080", "1440", "2160"] as const;
 export type Quality = (typeof QualityChoices)[number];
@@ -32,7 +34,6 @@ export const AcceptFirst = "Accept the legal notice before downloading.";
 const CouldNotQueue = "That YouTube video could not be queued.";
 const NoJobId = "The download started without a job id. Retry.";
 const JobFailed = "The YouTube download failed. Retry.";
-const LostTrack = "Lost track of that download. Retry.";
 const StillRunning = "The download is still running. Retry the same link in a minute.";
 const CouldNotSave = "Could not save that video.";
 
@@ -57,55 +58,43 @@ export function checkArchive(link: string, version: Version, quality: Quality, a
  * every failure ends as one sentence in the error banner.
  */
 export async function runYouTubeDownload(request: ArchiveRequest, view: DownloadView, noteBalance: NoteBalance): Promise<void> {
-  const fail = (message: string) => {
-    view.setError(message);
-    view.setStage("");
-  };
+  const fail = (message: string) => failDownload(view, message);
 
   try {
-    await sleep(0);
-    const start = await requestJson("POST", "/api/archive/download", {
-      body: request,
+    const start = await startRequest(
+      "/api/archive/download",
       // The user ticked the notice before this could be sent.
-      headers: { "X-Accepted-Terms": "true" },
-      timeoutMs: StartTimeoutMs,
-    });
-    noteCreditsIn(start.body, noteBalance);
+      { body: request, headers: { "X-Accepted-Terms": "true" }, timeoutMs: StartTimeoutMs },
+      noteBalance,
+    );
     if (answerFailed(start)) return fail(serviceErrorMessage(start.body, CouldNotQueue));
     const jobId = typeof start.body.job_id === "string" ? start.body.job_id : "";
     if (jobId === "") return fail(NoJobId);
 
     let failures = 0;
     for (let pass = 0; pass < PollPasses; pass += 1) {
-      let reply;
-      try {
-        reply = await requestJson("GET", `/api/archive/status/${encodeURIComponent(jobId)}`, { timeoutMs: PollTimeoutMs });
-      } catch (error) {
-        failures += 1;
-        if (failures >= FailedPollsInARow) return fail(thrownMessage(error, LostTrack));
-        await sleep(PollPaceMs);
-        continue;
-      }
-      noteCreditsIn(reply.body, noteBalance);
-      if (reply.status >= 400) {
-        failures += 1;
-        if (failures >= FailedPollsInARow) return fail(serviceErrorMessage(reply.body, LostTrack));
-        await sleep(PollPaceMs);
-        continue;
-      }
       // Only the HTTP status and the status word judge a poll; its `ok` is not looked at.
+      const poll = await pollDownloadStatus(
+        `/api/archive/status/${encodeURIComponent(jobId)}`,
+        PollTimeoutMs,
+        noteBalance,
+        (answer) => answer.status < 400,
+      );
+      if (!poll.ok) {
+        failures += 1;
+        if (failures >= FailedPollsInARow) return fail(poll.message);
+        await sleep(PollPaceMs);
+        continue;
+      }
       failures = 0;
-      const status = typeof reply.body.status === "string" ? reply.body.status : "";
+      const { body } = poll;
+      const status = typeof body.status === "string" ? body.status : "";
       view.setStage(stageText(status, "Preparing the file."));
-      view.setPercent(progressPercent(reply.body.progress));
-      if (isFailedStatus(status)) return fail(serviceErrorMessage(reply.body, JobFailed));
+      view.setPercent(progressPercent(body.progress));
+      if (isFailedStatus(status)) return fail(serviceErrorMessage(body, JobFailed));
       if (isFinishedStatus(status)) {
-        view.setStage("Saving the file.");
-        view.setPercent(100);
-        const name = safeMp4Name(reply.body.filename, timestampedName("youtube"));
-        view.setSavedPath(await saveServiceFile(`/api/archive/result/${encodeURIComponent(jobId)}`, name));
-        view.setStage("Saved on this computer.");
-        return;
+        const name = safeMp4Name(body.filename, timestampedName("youtube"));
+        return await saveFinishedFile(view, `/api/archive/result/${encodeURIComponent(jobId)}`, name);
       }
       await sleep(PollPaceMs);
     }

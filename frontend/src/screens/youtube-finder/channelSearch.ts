@@ -1,6 +1,6 @@
-import { answerFailed, requestJson } from "../../bridge/backend";
-import { sleep } from "../../bridge/timing";
-import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
+import { answerFailed } from "../../bridge/backend";
+import type { NoteBalance } from "../work-run/credits";
+import { startRequest } from "../work-run/startRequest";
 import { sameRowKeys, serviceErrorMessage, thrownMessage } from "../../wording";
 import { channelCardKey, channelCards, type ChannelCard } from "./channelCards";
 
@@ -41,9 +41,7 @@ export async function runChannelSearch(
   noteBalance: NoteBalance,
 ): Promise<void> {
   try {
-    await sleep(0);
-    const reply = await requestJson("POST", "/api/youtube/discover", { body, timeoutMs: DiscoverTimeoutMs });
-    noteCreditsIn(reply.body, noteBalance);
+    const reply = await startRequest("/api/youtube/discover", { body, timeoutMs: DiscoverTimeoutMs }, noteBalance);
     if (answerFailed(reply)) {
       view.setError(serviceErrorMessage(reply.body, CouldNotFinish));
       return;

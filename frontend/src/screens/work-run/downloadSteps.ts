@@ -1,0 +1,42 @@
+import { requestJson, saveServiceFile, type ServiceResponse } from "../../bridge/backend";
+import { serviceErrorMessage, thrownMessage } from "../../wording";
+import { noteCreditsIn, type NoteBalance } from "./credits";
+import type { DownloadView } from "./downloadView";
+
+const LostTrack = "Lost track of that download. Retry.";
+
+/** Ends a download on `message`: the error banner says it and the stage line empties. */
+export function failDownload(view: DownloadView, message: string): void {
+  view.setError(message);
+  view.setStage("");
+}
+
+/** Saves the finished file at the service's `path` into Downloads as `name`, saying so as it goes. */
+export async function saveFinishedFile(view: DownloadView, path: string, name: string): Promise<void> {
+  view.setStage("Saving the file.");
+  view.setPercent(100);
+  view.setSavedPath(await saveServiceFile(path, name));
+  view.setStage("Saved on this computer.");
+}
+
+export type StatusPoll = { ok: true; body: Record<string, unknown> } | { ok: false; message: string };
+
+/**
+ * One status request of a download job. A thrown request, or an answer `usable` refuses, is a
+ * failed poll with the sentence to end on should it be the last one allowed.
+ */
+export async function pollDownloadStatus(
+  path: string,
+  timeoutMs: number,
+  noteBalance: NoteBalance,
+  usable: (answer: ServiceResponse) => boolean,
+): Promise<StatusPoll> {
+  let answer: ServiceResponse;
+  try {
+    answer = await requestJson("GET", path, { timeoutMs });
+  } catch (error) {
+    return { ok: false, message: thrownMessage(error, LostTrack) };
+  }
+  noteCreditsIn(answer.body, noteBalance);
+  return usable(answer) ? { ok: true, body: answer.body } : { ok: false, message: serviceErrorMessage(answer.body, LostTrack) };
+}
