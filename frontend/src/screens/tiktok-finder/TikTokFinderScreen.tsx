@@ -1,8 +1,10 @@
-import { useMemo, useRef, useState } from "react";
-import { Banner, EmptyPanel, ProgressLine, VerifyNotice } from "../../app/components";
+import { useMemo, useState } from "react";
+import { Banner, EmptyPanel, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
-import { ResultTools, useResultOrder } from "../work-run/ResultTools";
+import { CountryField, SearchControls } from "../work-run/FinderParts";
+import { ResultCards } from "../work-run/ResultCards";
+import { useResultList } from "../work-run/useResultList";
 import { useWorkRun } from "../work-run/useWorkRun";
 import { CreatorCard } from "./CreatorCard";
 import { CreatorSortChoices, creatorTable, creatorTexts } from "./creatorExport";
@@ -15,29 +17,14 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const [country, setCountry] = useState("");
   const [minFollowers, setMinFollowers] = useState("");
   const [maxFollowers, setMaxFollowers] = useState("");
-  const [rows, setRows] = useState<CreatorRow[]>([]);
-  // The list a new search merges into is the one on screen when it starts.
-  const shownRows = useRef(rows);
+  const { rows, latest, show } = useResultList<CreatorRow>();
   const [stage, setStage] = useState("");
   const [error, setError] = useState("");
   const [searched, setSearched] = useState(false);
-  // Sorting and filtering only change what is shown; the search keeps merging into `rows`.
-  const order = useResultOrder(rows, CreatorSortChoices, creatorTexts);
   const { busy, elapsed, start } = useWorkRun(session.noteBalance);
   const verified = session.user.accountVerified === true;
-  const cost = session.credits?.costResearch;
 
-  const view = useMemo<FinderView>(
-    () => ({
-      showRows(next) {
-        shownRows.current = next;
-        setRows(next);
-      },
-      setStage,
-      setError,
-    }),
-    [],
-  );
+  const view = useMemo<FinderView>(() => ({ showRows: show, setStage, setError }), [show]);
 
   function search() {
     const checked = checkSearch({ phrase, country, minFollowers, maxFollowers });
@@ -51,10 +38,14 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
         setSearched(true);
         setStage(LookingThroughCreators);
       },
-      () => runCreatorSearch(checked.body, shownRows.current, view, session.noteBalance),
+      () => runCreatorSearch(checked.body, latest.current, view, session.noteBalance),
     );
   }
 
+  const followerFields = [
+    ["Min followers", minFollowers, setMinFollowers],
+    ["Max followers", maxFollowers, setMaxFollowers],
+  ] as const;
   const quiet = rows.length === 0 && !error;
   return (
     <section className="stack" aria-busy={busy}>
@@ -70,36 +61,23 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           />
         </label>
         <div className="row filters">
-          <label>
-            Country
-            <input value={country} placeholder="Optional, PK" maxLength={8} onChange={(e) => setCountry(e.target.value)} />
-          </label>
-          <label>
-            Min followers
-            <input
-              value={minFollowers}
-              placeholder="Optional"
-              inputMode="numeric"
-              onChange={(e) => setMinFollowers(e.target.value)}
-            />
-          </label>
-          <label>
-            Max followers
-            <input
-              value={maxFollowers}
-              placeholder="Optional"
-              inputMode="numeric"
-              onChange={(e) => setMaxFollowers(e.target.value)}
-            />
-          </label>
+          <CountryField value={country} onChange={setCountry} />
+          {followerFields.map(([label, value, setValue]) => (
+            <label key={label}>
+              {label}
+              <input value={value} placeholder="Optional" inputMode="numeric" onChange={(e) => setValue(e.target.value)} />
+            </label>
+          ))}
         </div>
-        <div className="row">
-          <button type="button" className="primary" disabled={busy || !verified} onClick={search}>
-            {busy ? "Searching…" : "Search TikTok"}
-          </button>
-          {cost !== undefined && <span className="pill">{cost} credits a search</span>}
-        </div>
-        {busy && <ProgressLine label={`${stage || LookingThroughCreators} ${elapsed}s`} />}
+        <SearchControls
+          busy={busy}
+          verified={verified}
+          label="Search TikTok"
+          cost={session.credits?.costResearch}
+          onSearch={search}
+          progress={stage || LookingThroughCreators}
+          elapsed={elapsed}
+        />
       </div>
       <div className="results">
         {error && <Banner kind="error">{error}</Banner>}
@@ -118,22 +96,15 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
             body="Matches will show up here as they are ranked. You can switch screens while this runs."
           />
         )}
-        {rows.length > 0 && (
-          <ResultTools
-            choices={CreatorSortChoices}
-            order={order}
-            totalCount={rows.length}
-            exportPrefix="tiktok-creators"
-            table={creatorTable}
-          />
-        )}
-        {order.shown.length > 0 && (
-          <div className="grid cards">
-            {order.shown.map((row, index) => (
-              <CreatorCard key={`${index}:${itemKeyOf(row)}`} row={row} />
-            ))}
-          </div>
-        )}
+        <ResultCards
+          rows={rows}
+          choices={CreatorSortChoices}
+          textsOf={creatorTexts}
+          exportPrefix="tiktok-creators"
+          table={creatorTable}
+          keyOf={itemKeyOf}
+          card={(row) => <CreatorCard row={row} />}
+        />
       </div>
     </section>
   );

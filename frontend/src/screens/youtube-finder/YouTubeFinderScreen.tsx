@@ -1,37 +1,28 @@
-import { useMemo, useRef, useState } from "react";
-import { Banner, EmptyPanel, ProgressLine, VerifyNotice } from "../../app/components";
+import { useMemo, useState } from "react";
+import { Banner, EmptyPanel, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
-import { ResultTools, useResultOrder } from "../work-run/ResultTools";
+import { CountryField, SearchControls } from "../work-run/FinderParts";
+import { ResultCards } from "../work-run/ResultCards";
+import { useResultList } from "../work-run/useResultList";
 import { useWorkRun } from "../work-run/useWorkRun";
 import { ChannelCardView } from "./ChannelCardView";
 import type { ChannelCard } from "./channelCards";
 import { ChannelSortChoices, channelTable, channelTexts } from "./channelExport";
 import { discoverBody, EmptyQuery, runChannelSearch, type ChannelView } from "./channelSearch";
 
+const cardKey = (card: ChannelCard) => card.id;
+
 export function YouTubeFinderScreen({ session }: { session: AppSession }) {
   const [query, setQuery] = useState("");
   const [country, setCountry] = useState("");
-  const [cards, setCards] = useState<ChannelCard[]>([]);
-  const shownCards = useRef(cards);
+  const { rows: cards, latest, show } = useResultList<ChannelCard>();
   const [error, setError] = useState("");
   const [notice, setNotice] = useState("");
-  const order = useResultOrder(cards, ChannelSortChoices, channelTexts);
   const { busy, elapsed, start } = useWorkRun(session.noteBalance);
   const verified = session.user.accountVerified === true;
-  const cost = session.credits?.costYoutubeResearch;
 
-  const view = useMemo<ChannelView>(
-    () => ({
-      showCards(next) {
-        shownCards.current = next;
-        setCards(next);
-      },
-      setError,
-      setNotice,
-    }),
-    [],
-  );
+  const view = useMemo<ChannelView>(() => ({ showCards: show, setError, setNotice }), [show]);
 
   function search() {
     const body = discoverBody(query, country);
@@ -44,7 +35,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
         setError("");
         setNotice("");
       },
-      () => runChannelSearch(body, shownCards.current, view, session.noteBalance),
+      () => runChannelSearch(body, latest.current, view, session.noteBalance),
     );
   }
 
@@ -63,18 +54,17 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
               onKeyDown={onEnter(search)}
             />
           </label>
-          <label>
-            Country
-            <input value={country} placeholder="Optional, PK" maxLength={8} onChange={(e) => setCountry(e.target.value)} />
-          </label>
+          <CountryField value={country} onChange={setCountry} />
         </div>
-        <div className="row">
-          <button type="button" className="primary" disabled={busy || !verified} onClick={search}>
-            {busy ? "Searching…" : "Search YouTube"}
-          </button>
-          {cost !== undefined && <span className="pill">{cost} credits a search</span>}
-        </div>
-        {busy && <ProgressLine label={`Asking YouTube for channels. ${elapsed}s`} />}
+        <SearchControls
+          busy={busy}
+          verified={verified}
+          label="Search YouTube"
+          cost={session.credits?.costYoutubeResearch}
+          onSearch={search}
+          progress="Asking YouTube for channels."
+          elapsed={elapsed}
+        />
       </div>
       <div className="results">
         {error && <Banner kind="error">{error}</Banner>}
@@ -91,22 +81,15 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
             body="This can take a minute. The window stays usable, and the timer above keeps moving."
           />
         )}
-        {cards.length > 0 && (
-          <ResultTools
-            choices={ChannelSortChoices}
-            order={order}
-            totalCount={cards.length}
-            exportPrefix="youtube-channels"
-            table={channelTable}
-          />
-        )}
-        {order.shown.length > 0 && (
-          <div className="grid cards">
-            {order.shown.map((card, index) => (
-              <ChannelCardView key={`${index}:${card.id}`} card={card} />
-            ))}
-          </div>
-        )}
+        <ResultCards
+          rows={cards}
+          choices={ChannelSortChoices}
+          textsOf={channelTexts}
+          exportPrefix="youtube-channels"
+          table={channelTable}
+          keyOf={cardKey}
+          card={(card) => <ChannelCardView card={card} />}
+        />
       </div>
     </section>
   );
