@@ -3,11 +3,10 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { AccountScreen } from "./AccountScreen";
 import type { AppSession, CreditsSummary } from "../app/session";
 import { BuyCreditsUrl } from "../config";
-import { installBridge, removeBridge } from "../test/fakeBridge";
+import { installBridge } from "../test/fakeBridge";
 import { fakeService, heldAnswer, sampleCredits, sampleUser, type FakeAnswer, type ServiceRoute } from "../test/fakeService";
 
 afterEach(() => {
-  removeBridge();
   vi.restoreAllMocks();
 });
 

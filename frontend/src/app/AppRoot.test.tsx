@@ -1,11 +1,8 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { AppRoot } from "./AppRoot";
 import { requestJson } from "../bridge/backend";
-import { removeBridge } from "../test/fakeBridge";
 import { fakeService, heldAnswer, sampleUser, signedInRoutes, type FakeAnswer } from "../test/fakeService";
-
-afterEach(removeBridge);
 
 const signedOutMe = { "GET /api/auth/me": () => ({ status: 401, body: { error: "Sign in first." } }) };
 

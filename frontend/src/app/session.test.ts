@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { waitFor } from "@testing-library/react";
 import {
   applyCreditsBody,
@@ -10,10 +10,7 @@ import {
   type SessionStore,
   type UserRecord,
 } from "./session";
-import { removeBridge } from "../test/fakeBridge";
 import { fakeService, sampleCredits, sampleUser, signedInRoutes } from "../test/fakeService";
-
-afterEach(removeBridge);
 
 function memoryStore(user?: UserRecord, credits?: CreditsSummary) {
   const state = { user, credits, purchases: [] as PurchaseRecord[] };

@@ -1,13 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { render, waitFor } from "@testing-library/react";
 import { useState, type ReactNode } from "react";
-import { installBridge, removeBridge } from "../test/fakeBridge";
+import { installBridge } from "../test/fakeBridge";
 import { Banner, ProgressLine } from "./components";
 import { SavedFileActions } from "./SavedFileActions";
 import { ScreenWorkScope, useWorkActivity, WorkActivity, workTitle, type ScreenWork } from "./workActivity";
 
 afterEach(() => {
-  removeBridge();
   document.title = "ZOLT Quarn";
 });
 

@@ -9,11 +9,10 @@ import {
   submitReactionMerge,
   type MergeInput,
 } from "./backend";
-import { installBridge, removeBridge } from "../test/fakeBridge";
+import { installBridge } from "../test/fakeBridge";
 import { installFetch, jsonResponse } from "../test/fakeFetch";
 
 afterEach(() => {
-  removeBridge();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });

@@ -1,12 +1,9 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { SignInScreen } from "./SignInScreen";
 import { normaliseUser } from "./normaliseUser";
 import { dialCodeFor } from "./dialCountries";
-import { removeBridge } from "../test/fakeBridge";
 import { fakeService, heldAnswer, type FakeAnswer, type ServiceRoute } from "../test/fakeService";
-
-afterEach(removeBridge);
 
 const Unreachable = "Could not reach ZOLT Quarn. Check your connection and retry.";
 

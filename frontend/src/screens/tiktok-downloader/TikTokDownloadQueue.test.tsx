@@ -1,11 +1,10 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { removeBridge } from "../../test/fakeBridge";
 import { fakeService } from "../../test/fakeService";
+import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { TikTokDownloaderScreen } from "./TikTokDownloaderScreen";
 
 const linkField = () => screen.getByLabelText<HTMLInputElement>("TikTok link");
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const link = (id: string) => `https://www.tiktok.com/@maya/video/${id}`;
 const queueRows = () => within(screen.getByLabelText("Download queue")).getAllByRole("listitem");
 
@@ -29,13 +28,8 @@ function pasteLinks(text: string) {
   fireEvent.paste(linkField(), { clipboardData: { getData: () => text } });
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("TikTok download queue", () => {
   it("runs pasted links one after another and refuses the one that is no TikTok link", async () => {

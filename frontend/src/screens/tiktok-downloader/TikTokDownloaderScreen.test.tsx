@@ -1,19 +1,13 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { fakeService, inTurn, serve } from "../../test/fakeService";
 import { TikTokDownloaderScreen } from "./TikTokDownloaderScreen";
-import { removeBridge } from "../../test/fakeBridge";
 
 const linkField = () => screen.getByLabelText("TikTok link");
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("TikTokDownloaderScreen", () => {
   it("names the TikTok address for a link of another site and sends nothing", () => {

@@ -1,4 +1,3 @@
-import { removeBridge } from "../../test/fakeBridge";
 import { always, fakeService, inTurn, type Reply } from "../../test/fakeService";
 import { downloadScreen, runDownloadAgainst } from "../../test/downloadView";
 import {
@@ -26,13 +25,8 @@ const ready = { status: "ready", downloadPath: "/api/download/file/j1", filename
 
 const run = (...replies: Reply[]) => runDownloadAgainst(runTikTokDownload, request, replies);
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("tiktokRequest", () => {
   it.each([

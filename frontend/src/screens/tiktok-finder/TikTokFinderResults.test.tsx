@@ -1,11 +1,10 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import Papa from "papaparse";
-import { removeBridge } from "../../test/fakeBridge";
 import { fakeService, inTurn, type Reply } from "../../test/fakeService";
+import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { TikTokFinderScreen } from "./TikTokFinderScreen";
 
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const titles = () => screen.queryAllByRole("article").map((card) => within(card).getByRole("heading").textContent);
 
 const creator = (id: string, name: string, followerCount?: number, likesCount?: number) => ({
@@ -33,13 +32,8 @@ function startSearch() {
   fireEvent.click(screen.getByRole("button", { name: "Search TikTok" }));
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("TikTok Finder results", () => {
   it("keeps merging the live reports while the cards are sorted and filtered", async () => {

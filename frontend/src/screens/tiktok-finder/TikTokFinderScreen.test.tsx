@@ -1,12 +1,11 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
+import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { serve } from "../../test/fakeService";
 import { TikTokFinderScreen } from "./TikTokFinderScreen";
-import { removeBridge } from "../../test/fakeBridge";
 
 const phraseField = () => screen.getByLabelText("Who are you looking for?");
 const searchButton = () => screen.getByRole("button", { name: /Search TikTok|Searching…/ });
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
 const maya = {
   id: "c1",
@@ -20,13 +19,8 @@ const maya = {
   categories: [{ name: "Food" }],
 };
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("TikTokFinderScreen", () => {
   it("shows the price and holds the button for an unverified account", () => {

@@ -9,7 +9,6 @@ import {
   type FinderView,
 } from "./searchRun";
 import type { CreatorRow } from "./liveRows";
-import { removeBridge } from "../../test/fakeBridge";
 
 function screen(rows: CreatorRow[] = []) {
   const shownLists: CreatorRow[][] = [];
@@ -43,13 +42,8 @@ async function run(rows: CreatorRow[] = []) {
   return { ...s, noteBalance };
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("creator search", () => {
   it("merges reports while the search runs and ends on the final one", async () => {

@@ -4,7 +4,6 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { CountdownSeconds } from "./recorder/countdown";
 import { AutoStopBytes, SizeLimitSentence } from "./recorder/takeLimit";
 import { TransformStudioScreen } from "./TransformStudioScreen";
-import { removeBridge } from "../../test/fakeBridge";
 import { FakeMediaStream, FakeRecorder, installMedia, removeMedia, type FakeDevices } from "../../test/fakeMedia";
 import { fakeService, response } from "../../test/fakeService";
 import { fakeSession } from "../../test/fakeSession";
@@ -74,7 +73,6 @@ afterEach(() => {
   cleanup();
   vi.useRealTimers();
   removeMedia();
-  removeBridge();
 });
 
 describe("TransformStudioScreen camera", () => {

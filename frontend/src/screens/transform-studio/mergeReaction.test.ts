@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installBridge, removeBridge, type BridgeCall } from "../../test/fakeBridge";
+import { installBridge, type BridgeCall } from "../../test/fakeBridge";
 import { response } from "../../test/fakeService";
 import {
   FailedPollsInAll,
@@ -77,10 +77,7 @@ beforeEach(() => {
   vi.setSystemTime(new Date(2024, 2, 7, 9, 5, 2));
 });
 
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+afterEach(() => vi.useRealTimers());
 
 describe("mergeReaction", () => {
   it("uploads the reaction, requests the merge and saves the finished file", async () => {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installBridge, removeBridge, type BridgeCall } from "../../test/fakeBridge";
+import { installBridge, type BridgeCall } from "../../test/fakeBridge";
 import { heldAnswer, response } from "../../test/fakeService";
 import { PollLimitMs, PollPaceMs, PollTimeoutMs, prepareSource } from "./prepareSource";
 
@@ -10,14 +10,8 @@ function fakeView() {
 const isStatus = (call: BridgeCall) => call.args.method === "GET";
 const isPrepare = (call: BridgeCall) => call.args.method === "POST";
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("prepareSource: the prepare request raced against status polls", () => {
   it("sends the link, its platform and a fresh prepare id, and polls by that id", async () => {

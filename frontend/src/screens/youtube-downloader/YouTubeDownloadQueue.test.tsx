@@ -1,20 +1,14 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { removeBridge } from "../../test/fakeBridge";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { fakeService } from "../../test/fakeService";
+import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { YouTubeDownloaderScreen } from "./YouTubeDownloaderScreen";
 
 const linkField = () => screen.getByLabelText<HTMLInputElement>("YouTube link");
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const queueRows = () => within(screen.getByLabelText("Download queue")).getAllByRole("listitem");
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("YouTube download queue", () => {
   it("queues nothing until the notice is accepted, then keeps each row's version and quality", async () => {

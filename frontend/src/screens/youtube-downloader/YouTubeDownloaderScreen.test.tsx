@@ -1,20 +1,14 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
+import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { fakeService, inTurn, serve } from "../../test/fakeService";
 import { YouTubeDownloaderScreen } from "./YouTubeDownloaderScreen";
-import { removeBridge } from "../../test/fakeBridge";
 
 const linkField = () => screen.getByLabelText("YouTube link");
 const notice = () => screen.getByLabelText("I accept the legal notice for this download.");
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("YouTubeDownloaderScreen", () => {
   it("checks the link, then the notice, before sending anything", () => {

@@ -1,4 +1,3 @@
-import { removeBridge } from "../../test/fakeBridge";
 import { always, fakeService, inTurn, type Reply } from "../../test/fakeService";
 import { downloadScreen, runDownloadAgainst } from "../../test/downloadView";
 import {
@@ -18,13 +17,8 @@ const status = (word: unknown, extra: Record<string, unknown> = {}) => ({ status
 
 const run = (...replies: Reply[]) => runDownloadAgainst(runYouTubeDownload, request, replies);
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("checkArchive", () => {
   it.each([

@@ -1,11 +1,10 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import Papa from "papaparse";
-import { removeBridge } from "../../test/fakeBridge";
 import { fakeService, inTurn } from "../../test/fakeService";
+import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { YouTubeFinderScreen } from "./YouTubeFinderScreen";
 
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const titles = () => screen.queryAllByRole("article").map((card) => within(card).getByRole("heading").textContent);
 
 const results = [
@@ -15,13 +14,8 @@ const results = [
   { channel_id: "UCd", channel_title: "No Figure" },
 ];
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 /** Searches with the shell saving an export as `saveTextFile` says; answers the bridge calls. */
 async function search(saveTextFile: () => unknown = () => ({ path: "/unused" })) {

@@ -1,19 +1,13 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { fakeService, heldAnswer, serve } from "../../test/fakeService";
 import { YouTubeFinderScreen } from "./YouTubeFinderScreen";
-import { removeBridge } from "../../test/fakeBridge";
 
 const queryField = () => screen.getByLabelText("Topic or channel");
-const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("YouTubeFinderScreen", () => {
   it("asks for a topic before sending anything", () => {

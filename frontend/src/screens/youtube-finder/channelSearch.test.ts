@@ -1,7 +1,6 @@
 import { serve, type Reply } from "../../test/fakeService";
 import { channelCards, type ChannelCard } from "./channelCards";
 import { discoverBody, runChannelSearch, type ChannelView } from "./channelSearch";
-import { removeBridge } from "../../test/fakeBridge";
 
 const earlier = channelCards([{ channel_id: "UCold", title: "Old" }]);
 
@@ -27,13 +26,8 @@ async function run(shown: ChannelCard[], ...replies: Reply[]) {
   return { sent, state, noteBalance };
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  removeBridge();
-});
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
 
 describe("discoverBody", () => {
   it.each([
