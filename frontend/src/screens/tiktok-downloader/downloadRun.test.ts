@@ -1,5 +1,5 @@
-import { always, fakeService, inTurn, type Reply } from "../../test/fakeService";
-import { downloadScreen, runDownloadAgainst } from "../../test/downloadView";
+import { always, type Reply } from "../../test/fakeService";
+import { runDownloadAgainst } from "../../test/downloadRun";
 import {
   FailedPollsInARow,
   NotATikTokLink,
@@ -122,13 +122,12 @@ describe("TikTok download", () => {
   });
 
   it(`gives up after ${PollPasses} passes of a running job`, async () => {
-    const service = fakeService(always({ status: 200, body: { job: { id: "j1", status: "downloading" } } }));
-    const save = service.saveInto("/d");
-    const { state, view } = downloadScreen();
-    const done = runTikTokDownload(request, view, vi.fn());
-    await vi.runAllTimersAsync();
-    await done;
-    expect(service.sent).toHaveLength(1 + PollPasses);
+    const { sent, state, save } = await runDownloadAgainst(
+      runTikTokDownload,
+      request,
+      always({ status: 200, body: { job: { id: "j1", status: "downloading" } } }),
+    );
+    expect(sent).toHaveLength(1 + PollPasses);
     expect(state).toMatchObject({
       error: "The download is still running. Leave it and retry the same link in a minute.",
       stage: "",
@@ -156,11 +155,7 @@ describe("TikTok download", () => {
   });
 
   it("shows the saver's refusal", async () => {
-    fakeService(inTurn(queued(ready))).saveInto("/d", "Could not write to Downloads.");
-    const { state, view } = downloadScreen();
-    const done = runTikTokDownload(request, view, vi.fn());
-    await vi.runAllTimersAsync();
-    await done;
+    const { state } = await runDownloadAgainst(runTikTokDownload, request, [queued(ready)], "Could not write to Downloads.");
     expect(state).toMatchObject({ error: "Could not write to Downloads.", stage: "", savedPath: "" });
   });
 });

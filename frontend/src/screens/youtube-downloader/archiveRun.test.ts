@@ -1,5 +1,5 @@
-import { always, fakeService, inTurn, type Reply } from "../../test/fakeService";
-import { downloadScreen, runDownloadAgainst } from "../../test/downloadView";
+import { always, type Reply } from "../../test/fakeService";
+import { runDownloadAgainst } from "../../test/downloadRun";
 import {
   checkArchive,
   FailedPollsInARow,
@@ -108,13 +108,12 @@ describe("YouTube download", () => {
   });
 
   it(`gives up after ${PollPasses} passes of a running job`, async () => {
-    const service = fakeService(always({ status: 200, body: { ok: true, job_id: "a-1", status: "downloading" } }));
-    const save = service.saveInto("/d");
-    const { state, view } = downloadScreen();
-    const done = runYouTubeDownload(request, view, vi.fn());
-    await vi.runAllTimersAsync();
-    await done;
-    expect(service.sent).toHaveLength(1 + PollPasses);
+    const { sent, state, save } = await runDownloadAgainst(
+      runYouTubeDownload,
+      request,
+      always({ status: 200, body: { ok: true, job_id: "a-1", status: "downloading" } }),
+    );
+    expect(sent).toHaveLength(1 + PollPasses);
     expect(state).toMatchObject({ error: "The download is still running. Retry the same link in a minute.", stage: "" });
     expect(save).not.toHaveBeenCalled();
   });
@@ -138,11 +137,12 @@ describe("YouTube download", () => {
   });
 
   it("shows the saver's refusal", async () => {
-    fakeService(inTurn(started, status("finished"))).saveInto("/d", "Could not write to Downloads.");
-    const { state, view } = downloadScreen();
-    const done = runYouTubeDownload(request, view, vi.fn());
-    await vi.runAllTimersAsync();
-    await done;
+    const { state } = await runDownloadAgainst(
+      runYouTubeDownload,
+      request,
+      [started, status("finished")],
+      "Could not write to Downloads.",
+    );
     expect(state).toMatchObject({ error: "Could not write to Downloads.", stage: "", savedPath: "" });
   });
 });

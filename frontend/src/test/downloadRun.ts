@@ -1,10 +1,10 @@
-// Test support for the download runs: a view that keeps what it was shown, and one whole run.
+// Test support for the download runs: one whole run against the fake service, and what it showed.
 import type { NoteBalance } from "../screens/work-run/credits";
 import type { DownloadView } from "../screens/work-run/downloadView";
-import { fakeService, inTurn, type Reply } from "./fakeService";
+import { fakeService, inTurn, type Reply, type ServiceRoute } from "./fakeService";
 
 /** A download view that keeps the latest value of each field. */
-export function downloadScreen() {
+function downloadScreen() {
   const state = {
     stage: "",
     percent: undefined as number | undefined,
@@ -31,16 +31,18 @@ export function downloadScreen() {
 }
 
 /**
- * Runs one download to its end against the service's replies in turn, with files saved into a
- * Downloads folder; answers what was sent, the saver, the view's state and noteBalance.
+ * Runs one download to its end against the service's replies in turn (or one route for every
+ * request), with files saved into a Downloads folder unless the saver refuses with `saveRefusal`;
+ * answers what was sent, the saver, the view's state and noteBalance.
  */
 export async function runDownloadAgainst<R>(
   runDownload: (request: R, view: DownloadView, noteBalance: NoteBalance) => Promise<void>,
   request: R,
-  replies: Reply[],
+  answers: Reply[] | ServiceRoute,
+  saveRefusal?: unknown,
 ) {
-  const service = fakeService(inTurn(...replies));
-  const save = service.saveInto("/home/u/Downloads");
+  const service = fakeService(Array.isArray(answers) ? inTurn(...answers) : answers);
+  const save = service.saveInto("/home/u/Downloads", saveRefusal);
   const { state, view } = downloadScreen();
   const noteBalance = vi.fn();
   const done = runDownload(request, view, noteBalance);
