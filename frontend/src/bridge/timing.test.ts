@@ -1,24 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
+import { heldAnswer } from "../test/fakeService";
 import { raceWithTimeout } from "./timing";
 import { useElapsedSeconds, useRunGuard } from "./hooks";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (r: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
-
 describe("raceWithTimeout", () => {
   it("times out without cancelling, and a later race of the same operation sees its value", async () => {
-    const pending = deferred<string>();
+    const pending = heldAnswer<string>();
     const first = raceWithTimeout(pending.promise, 900);
     await vi.advanceTimersByTimeAsync(900);
     expect(await first).toEqual({ done: false });
@@ -29,7 +20,7 @@ describe("raceWithTimeout", () => {
   });
 
   it("passes on a rejection that comes first", async () => {
-    const pending = deferred<string>();
+    const pending = heldAnswer<string>();
     const race = raceWithTimeout(pending.promise, 900);
     pending.reject("The merge failed.");
     await expect(race).rejects.toBe("The merge failed.");

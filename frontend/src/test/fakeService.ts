@@ -93,7 +93,7 @@ export function serve(...replies: Reply[]): SentRequest[] {
   return fakeService(inTurn(...replies)).sent;
 }
 
-/** A promise the test settles by hand, to look at a screen while a request is in flight. */
+/** A promise the test settles by hand, to look at what happens while an answer is in flight. */
 export function heldAnswer<T = FakeAnswer>() {
   let resolve!: (value: T) => void;
   let reject!: (reason: unknown) => void;
