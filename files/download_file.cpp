@@ -1,6 +1,6 @@
 #include "files/download_file.h"
 
-#include "files/utf8_text.h"
+#include "service/text/utf8_text.h"
 
 namespace quarn {
 

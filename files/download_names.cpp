@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "files/platform_paths.h"
-#include "files/utf8_text.h"
+#include "service/text/utf8_text.h"
 
 namespace quarn {
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
 // save_download: streams one service file into the Downloads folder.
 #include "files/download_file.h"
 #include "files/file_commands.h"
-#include "files/utf8_text.h"
 #include "service/api_state.h"
 #include "service/relay_common.h"
+#include "service/text/utf8_text.h"
 
 namespace quarn {
 namespace {
@@ -53,7 +53,7 @@ class DownloadSink final : public ResponseSink {
       refusal_ = true;
       return true;
     }
-    if (head.content_length && *head.content_length > MAX_DOWNLOAD_BYTES) return fail(kTooLarge);
+    if (head.content_length && *head.content_length > kMaxDownloadBytes) return fail(kTooLarge);
     auto opened = DownloadFile::open(filename_);
     if (auto* sentence = std::get_if<std::string>(&opened)) return fail(std::move(*sentence));
     file_.emplace(std::move(std::get<DownloadFile>(opened)));
@@ -67,7 +67,7 @@ class DownloadSink final : public ResponseSink {
     }
     if (!file_) return false;
     received_ += piece.size();
-    if (received_ > MAX_DOWNLOAD_BYTES) return fail(kTooLarge);
+    if (received_ > kMaxDownloadBytes) return fail(kTooLarge);
     return file_->write(piece) || fail(kDownloadWriteFailed);
   }
 
@@ -114,7 +114,7 @@ CommandResult save_download(ApiState& state, std::string_view path, std::string_
 
   HttpRequest request;
   request.url = service_url(state.service_origin, *checked);
-  request.headers = {{"Origin", state.service_origin}, {"Referer", state.service_origin + "/"}};
+  request.headers = service_request_headers(state.service_origin, std::nullopt);
   request.deadline = kDownloadDeadline;
   DownloadSink sink(filename);
   const Exchange exchange = (*client)->perform(request, sink);

@@ -13,10 +13,10 @@ namespace quarn {
 
 struct ApiState;
 
-inline constexpr std::uint64_t MAX_DOWNLOAD_BYTES = 524'288'000;
-inline constexpr std::uint64_t MAX_CHUNK_BYTES = 262'144;
-inline constexpr std::uint64_t MAX_REACTION_BYTES = 83'886'080;
-inline constexpr std::uint64_t MAX_TEXT_FILE_BYTES = 16'777'216;
+inline constexpr std::uint64_t kMaxDownloadBytes = 524'288'000;
+inline constexpr std::uint64_t kMaxChunkBytes = 262'144;
+inline constexpr std::uint64_t kMaxReactionBytes = 83'886'080;
+inline constexpr std::uint64_t kMaxTextFileBytes = 16'777'216;
 
 CommandResult save_download(ApiState& state, std::string_view path, std::string_view filename);
 // Writes `text` as it is (UTF-8) into Downloads under the cleaned `file_name` or the next free name.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "files/utf8_text.h"
+#include "service/text/utf8_text.h"
 
 namespace quarn {
 namespace {

@@ -9,9 +9,9 @@
 #include "files/file_commands.h"
 #include "files/merge_form.h"
 #include "files/unique_fd.h"
-#include "files/utf8_text.h"
 #include "service/api_state.h"
 #include "service/relay_common.h"
+#include "service/text/utf8_text.h"
 
 namespace quarn {
 namespace {
@@ -34,7 +34,7 @@ std::optional<std::string> read_recording(const fs::path& path) {
   struct stat info {};
   if (!file.valid() || fstat(file.get(), &info) != 0) return std::nullopt;
   std::string bytes;
-  bytes.resize(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), MAX_REACTION_BYTES + 1));
+  bytes.resize(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), kMaxReactionBytes + 1));
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t got = read(file.get(), bytes.data() + filled, bytes.size() - filled);
@@ -66,7 +66,7 @@ CommandResult studio_merge(ApiState& state, std::string_view job_id, std::string
   unlink(file->c_str());
   if (!recording) return CommandResult::failure(kReadFailed);
   if (recording->empty()) return CommandResult::failure(kRecordFirst);
-  if (recording->size() > MAX_REACTION_BYTES) return CommandResult::failure(kRecordingTooLarge);
+  if (recording->size() > kMaxReactionBytes) return CommandResult::failure(kRecordingTooLarge);
 
   const auto client = session_client(state);
   if (!client) return CommandResult::failure(kSessionLockFailed);
@@ -74,19 +74,12 @@ CommandResult studio_merge(ApiState& state, std::string_view job_id, std::string
   HttpRequest request;
   request.method = "POST";
   request.url = state.service_origin + kMergePath;
-  request.headers = {
-      {"Origin", state.service_origin}, {"Referer", state.service_origin + "/"}, {"Accept", "application/json"}};
+  request.headers = service_request_headers(state.service_origin, "application/json");
   request.form_fields = merge_form_fields(job_id, layout, commentary);
   request.form_file = merge_form_file(webcam_name, *recording);
   request.deadline = kMergeDeadline;
 
-  BufferedResponse response;
-  const Exchange exchange = perform_buffered(**client, request, response);
-  if (exchange.failure != TransportFailure::none) {
-    return CommandResult::failure(transport_error_text(exchange.failure));
-  }
-  const std::string text = decode_response_text(response.body, response.head.content_type);
-  return CommandResult::success(service_response(response.head.status, body_from_text(text, false)));
+  return relay_buffered(**client, request, false);
 }
 
 }  // namespace quarn

@@ -7,7 +7,7 @@
 namespace quarn {
 
 CommandResult save_text_file(ApiState&, std::string_view file_name, std::string_view text) {
-  if (text.size() > MAX_TEXT_FILE_BYTES) {
+  if (text.size() > kMaxTextFileBytes) {
     return CommandResult::failure("That text is larger than this desktop app will save.");
   }
   return save_into_downloads(file_name, text);

@@ -52,7 +52,7 @@ CommandResult studio_upload_begin(ApiState& state) {
 
 CommandResult studio_upload_chunk(ApiState& state, std::string_view id, std::span<const std::uint8_t> chunk) {
   if (chunk.empty()) return CommandResult::success(nullptr);
-  if (chunk.size() > MAX_CHUNK_BYTES) return CommandResult::failure(kChunkTooLarge);
+  if (chunk.size() > kMaxChunkBytes) return CommandResult::failure(kChunkTooLarge);
 
   std::optional<const char*> refusal;
   fs::path file;
@@ -60,7 +60,7 @@ CommandResult studio_upload_chunk(ApiState& state, std::string_view id, std::spa
     const auto entry = store.find(std::string(id));
     if (entry == store.end()) {
       refusal = kExpired;
-    } else if (entry->second.bytes_received + chunk.size() > MAX_REACTION_BYTES) {
+    } else if (entry->second.bytes_received + chunk.size() > kMaxReactionBytes) {
       refusal = kRecordingTooLarge;
     } else {
       // Counted before the write and kept after a failed one: the caller abandons the upload then.

@@ -11,7 +11,7 @@ packages=(
   # desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev curl ffmpeg fonts-dejavu-core procps
+  googletest libgtest-dev libgmock-dev curl ffmpeg fonts-dejavu-core procps openssl
   xvfb xauth x11-utils xdotool webkit2gtk-driver chromium desktop-file-utils xdg-utils dbus-x11
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # sanitizer and fuzzing builds (scripts/sanitize.sh, scripts/fuzz.sh): clang, libFuzzer, symbolizer

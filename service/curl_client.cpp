@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "service/http_client.h"
+#include "service/http_client_testing.h"
 #include "service/proxy_settings.h"
 #include "service/stop_signal.h"
+#include "service/text/ascii_text.h"
 
 namespace quarn {
 namespace {
@@ -30,40 +32,7 @@ constexpr std::size_t kMaxIdleHandles = 8;
 // How long a transfer waits for its sockets before looking again; a stop wakes it sooner.
 constexpr int kPollIntervalMs = 1000;
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
-bool is_https(std::string_view url) { return url.size() > 6 && iequals(url.substr(0, 6), "https:"); }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
-// RFC 9110 token characters.
-bool valid_header_name(std::string_view name) {
-  if (name.empty()) return false;
-  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
-  return std::all_of(name.begin(), name.end(), [&](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           kSymbols.find(c) != std::string_view::npos;
-  });
-}
-
-// Visible characters, blanks and tabs, and bytes above 0x7F; never a control character.
-bool valid_header_value(std::string_view value) {
-  return std::all_of(value.begin(), value.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b == '\t' || (b >= 0x20 && b != 0x7F);
-  });
-}
+bool is_https(std::string_view url) { return url.size() > 6 && ascii_iequals(url.substr(0, 6), "https:"); }
 
 void ensure_curl_initialised() {
   static std::once_flag once;
@@ -134,16 +103,17 @@ struct Transfer {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return;
     const std::string_view name = line.substr(0, colon);
-    const std::string_view value = trim(line.substr(colon + 1));
-    if (iequals(name, "content-type")) {
+    // Blanks and tabs around the value, and the line's end after it.
+    const std::string_view value = trim_end(trim_start(line.substr(colon + 1), kSpaceOrTab), kHttpWhiteSpace);
+    if (ascii_iequals(name, "content-type")) {
       head.content_type = std::string(value);
-    } else if (iequals(name, "content-length")) {
+    } else if (ascii_iequals(name, "content-length")) {
       std::uint64_t length = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
       if (ec == std::errc() && end == value.data() + value.size()) declared_length = length;
-    } else if (iequals(name, "content-encoding")) {
-      encoded = encoded || !iequals(value, "identity");
-    } else if (iequals(name, "location")) {
+    } else if (ascii_iequals(name, "content-encoding")) {
+      encoded = encoded || !ascii_iequals(value, "identity");
+    } else if (ascii_iequals(name, "location")) {
       has_location = !value.empty();
     }
   }
@@ -276,7 +246,8 @@ using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 // transfer through the multi handle lets a stop wake a transfer that waits.
 class CurlClient final : public HttpClient {
  public:
-  explicit CurlClient(StopHandle stop) : stop_(stop ? std::move(stop) : std::make_shared<StopSignal>()) {
+  CurlClient(StopHandle stop, std::string ca_file)
+      : stop_(stop ? std::move(stop) : std::make_shared<StopSignal>()), ca_file_(std::move(ca_file)) {
     ensure_curl_initialised();
     share_ = curl_share_init();
     if (share_ == nullptr) throw std::runtime_error("libcurl could not create a share handle");
@@ -396,8 +367,8 @@ class CurlClient final : public HttpClient {
     };
     bool has_content_type = false;
     for (const auto& [name, value] : request.headers) {
-      if (!valid_header_name(name) || !valid_header_value(value)) return {TransportFailure::incomplete, false};
-      has_content_type = has_content_type || iequals(name, "content-type");
+      if (!is_http_token(name) || !is_header_value_text(value)) return {TransportFailure::incomplete, false};
+      has_content_type = has_content_type || ascii_iequals(name, "content-type");
       // "Name;" is libcurl's way to send a header with an empty value.
       if (!add_header(value.empty() ? name + ";" : name + ": " + value)) return {TransportFailure::incomplete, false};
     }
@@ -422,6 +393,7 @@ class CurlClient final : public HttpClient {
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::on_prerequest);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
     apply_proxy_settings(h, request.url);
+    if (!ca_file_.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file_.c_str());
 
     std::unique_ptr<curl_mime, MimeDeleter> form;
     PartReader file_reader;
@@ -482,6 +454,7 @@ class CurlClient final : public HttpClient {
   }
 
   StopHandle stop_;
+  std::string ca_file_;  // empty: the system's trusted certificates
   CURLSH* share_ = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks_;
   std::mutex idle_mutex_;
@@ -490,11 +463,15 @@ class CurlClient final : public HttpClient {
 
 }  // namespace
 
-ClientHandle build_http_client(StopHandle stop) { return std::make_shared<CurlClient>(std::move(stop)); }
+ClientHandle build_http_client(StopHandle stop) { return std::make_shared<CurlClient>(std::move(stop), std::string()); }
+
+ClientHandle build_http_client_trusting(const std::string& ca_file, StopHandle stop) {
+  return std::make_shared<CurlClient>(std::move(stop), ca_file);
+}
 
 namespace {
 
-// Holds a relayed answer in memory, up to MAX_BUFFERED_BODY_BYTES of decoded body. The buffer
+// Holds a relayed answer in memory, up to kMaxBufferedBodyBytes of decoded body. The buffer
 // grows in powers of two up to the limit, so that it never holds much more than the body.
 class BufferingSink final : public ResponseSink {
  public:
@@ -502,19 +479,19 @@ class BufferingSink final : public ResponseSink {
   bool on_head(const ResponseHead& head) override {
     out_.head = head;
     if (head.content_length) {
-      if (*head.content_length > MAX_BUFFERED_BODY_BYTES) return false;
+      if (*head.content_length > kMaxBufferedBodyBytes) return false;
       out_.body.reserve(static_cast<std::size_t>(*head.content_length));
     }
     return true;
   }
   bool on_data(std::string_view piece) override {
     const std::size_t needed = out_.body.size() + piece.size();
-    if (needed > MAX_BUFFERED_BODY_BYTES) {
+    if (needed > kMaxBufferedBodyBytes) {
       out_.body = std::string();  // nothing of a refused answer stays in memory
       return false;
     }
     if (needed > out_.body.capacity()) {
-      out_.body.reserve(std::min<std::size_t>(MAX_BUFFERED_BODY_BYTES, std::bit_ceil(needed)));
+      out_.body.reserve(std::min<std::size_t>(kMaxBufferedBodyBytes, std::bit_ceil(needed)));
     }
     out_.body.append(piece);
     return true;

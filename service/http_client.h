@@ -28,11 +28,13 @@ struct FormFile {
   std::string_view bytes;  // must outlive perform()
 };
 
+// Header lines in order; a repeated name adds a further value.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
-  // Added in order, each as a header line of its own (a repeated name adds a further value).
-  std::vector<std::pair<std::string, std::string>> headers;
+  HttpHeaders headers;  // added in order, each as a header line of its own
   std::optional<std::string> body;
   std::vector<FormField> form_fields;  // multipart/form-data when fields or a file are present
   std::optional<FormFile> form_file;
@@ -82,7 +84,7 @@ ClientHandle build_http_client(StopHandle stop = nullptr);
 
 // A whole response read into memory: at most this many bytes of body, counted after the content
 // coding is removed. A longer answer stops the exchange (TransportFailure::stopped).
-inline constexpr std::size_t MAX_BUFFERED_BODY_BYTES = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxBufferedBodyBytes = std::size_t{64} << 20;
 
 // A whole response read into memory.
 struct BufferedResponse {

@@ -5,6 +5,7 @@
 #include "service/method_name.h"
 #include "service/relay_common.h"
 #include "service/service_commands.h"
+#include "service/text/ascii_text.h"
 
 namespace quarn {
 namespace {
@@ -13,17 +14,9 @@ constexpr std::uint64_t kDefaultDeadlineMs = 120'000;
 constexpr std::uint64_t kMinDeadlineMs = 1'000;
 constexpr std::uint64_t kMaxDeadlineMs = 300'000;
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), ascii_lower);
-  return out;
-}
-
 // Cookies come only from the session's jar, and the request's origin and length are ours to say.
 bool caller_may_set(std::string_view name) {
-  const std::string lower = lowered(name);
+  const std::string lower = ascii_lowered(name);
   return lower != "cookie" && lower != "host" && lower != "origin" && lower != "referer" && lower != "content-length";
 }
 
@@ -45,14 +38,13 @@ CommandResult http_json(ApiState& state, const HttpJsonArgs& args) {
   HttpRequest request;
   request.method = std::move(*method);
   request.url = service_url(state.service_origin, *path);
-  request.headers = {
-      {"Origin", state.service_origin}, {"Referer", state.service_origin + "/"}, {"Accept", "application/json"}};
+  request.headers = service_request_headers(state.service_origin, "application/json");
   request.deadline = relay_deadline(args.timeout_ms);
   bool has_content_type = false;
   if (args.headers) {
     for (const auto& [name, value] : *args.headers) {
       if (!caller_may_set(name)) continue;
-      has_content_type = has_content_type || lowered(name) == "content-type";
+      has_content_type = has_content_type || ascii_iequals(name, "content-type");
       request.headers.emplace_back(name, value);
     }
   }
@@ -61,13 +53,7 @@ CommandResult http_json(ApiState& state, const HttpJsonArgs& args) {
     if (!has_content_type) request.headers.emplace_back("Content-Type", "application/json");
   }
 
-  BufferedResponse response;
-  const Exchange exchange = perform_buffered(**client, request, response);
-  if (exchange.failure != TransportFailure::none) {
-    return CommandResult::failure(transport_error_text(exchange.failure));
-  }
-  const std::string text = decode_response_text(response.body, response.head.content_type);
-  return CommandResult::success(service_response(response.head.status, body_from_text(text, true)));
+  return relay_buffered(**client, request, true);
 }
 
 }  // namespace quarn

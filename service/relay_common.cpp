@@ -34,6 +34,12 @@ std::optional<ClientHandle> session_client(ApiState& state) {
   return copy;
 }
 
+HttpHeaders service_request_headers(const std::string& origin, std::optional<std::string> accept) {
+  HttpHeaders headers = {{"Origin", origin}, {"Referer", origin + "/"}};
+  if (accept) headers.emplace_back("Accept", std::move(*accept));
+  return headers;
+}
+
 std::string transport_error_text(TransportFailure failure) {
   switch (failure) {
     case TransportFailure::timeout:
@@ -60,6 +66,16 @@ Json service_response(std::uint16_t status, Json body) {
   response["status"] = status;
   response["body"] = std::move(body);
   return response;
+}
+
+CommandResult relay_buffered(HttpClient& client, const HttpRequest& request, bool blank_is_empty_object) {
+  BufferedResponse response;
+  const Exchange exchange = perform_buffered(client, request, response);
+  if (exchange.failure != TransportFailure::none) {
+    return CommandResult::failure(transport_error_text(exchange.failure));
+  }
+  const std::string text = decode_response_text(response.body, response.head.content_type);
+  return CommandResult::success(service_response(response.head.status, body_from_text(text, blank_is_empty_object)));
 }
 
 }  // namespace quarn

@@ -25,6 +25,10 @@ std::string service_url(std::string_view origin, std::string_view path);
 // The session client handle, or nullopt when the client lock is unusable.
 std::optional<ClientHandle> session_client(ApiState& state);
 
+// The headers every request to the service starts with: the service's own origin as Origin and
+// Referer, then Accept when `accept` is given.
+HttpHeaders service_request_headers(const std::string& origin, std::optional<std::string> accept);
+
 // One of the three sentences for a failed exchange.
 std::string transport_error_text(TransportFailure failure);
 
@@ -41,5 +45,9 @@ Json body_from_text(std::string_view text, bool blank_is_empty_object);
 
 // {"status": status, "body": body}, in that order.
 Json service_response(std::uint16_t status, Json body);
+
+// Sends the request, reads the whole answer and returns it as a service response whose body
+// follows the body rule; a failed exchange gives its sentence.
+CommandResult relay_buffered(HttpClient& client, const HttpRequest& request, bool blank_is_empty_object);
 
 }  // namespace quarn

@@ -3,31 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "process_spawn.h"
+#include "test_files.h"
 
 namespace quarn::test {
 namespace fs = std::filesystem;
-namespace {
-
-fs::path scratch_folder() {
-  std::string pattern = (fs::temp_directory_path() / "quarn-devservice-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
 CommandResult ServiceSession::relay(const std::string& method, const std::string& path, const Json& body,
                                     const Json& headers, const Json& timeout_ms) {
   return backend_.call(
@@ -90,14 +72,14 @@ Json poll_until(const std::function<Json()>& poll, const std::function<bool(cons
 }
 
 MediaFacts probe_media(const fs::path& file) {
-  const fs::path folder = scratch_folder();
+  const fs::path folder = make_temp_folder("quarn-devservice-test");
   const fs::path report = folder / "probe.json";
   MediaFacts facts;
   facts.readable =
       devservice::run_program({"ffprobe", "-v", "error", "-show_entries",
                                "stream=codec_type,width,height:format=duration", "-of", "json", file.string()},
                               folder, report, std::chrono::seconds(30));
-  const Json parsed = Json::parse(read_all(report), nullptr, false);
+  const Json parsed = Json::parse(read_file(report), nullptr, false);
   fs::remove_all(folder);
   if (!facts.readable || parsed.is_discarded()) return MediaFacts{};
   for (const auto& stream : parsed.value("streams", Json::array())) {
@@ -112,7 +94,7 @@ MediaFacts probe_media(const fs::path& file) {
 }
 
 std::string make_reaction_webm(int width, int height) {
-  const fs::path folder = scratch_folder();
+  const fs::path folder = make_temp_folder("quarn-devservice-test");
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const bool made = devservice::run_program({"ffmpeg",
                                              "-nostdin",
@@ -135,7 +117,7 @@ std::string make_reaction_webm(int width, int height) {
                                              "libopus",
                                              "reaction.webm"},
                                             folder, folder / "ffmpeg.log", std::chrono::seconds(60));
-  const std::string bytes = made ? read_all(folder / "reaction.webm") : std::string{};
+  const std::string bytes = made ? read_file(folder / "reaction.webm") : std::string{};
   fs::remove_all(folder);
   return bytes;
 }

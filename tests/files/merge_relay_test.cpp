@@ -178,7 +178,7 @@ TEST_F(MergeTest, MissingOrEmptyRecording) {
 
   // A recording grown past the limit behind the store's back is refused and still removed.
   const std::string grown = upload("r");
-  fs::resize_file(upload_folder() / grown, MAX_REACTION_BYTES + 1);
+  fs::resize_file(upload_folder() / grown, kMaxReactionBytes + 1);
   EXPECT_EQ(merge(grown).error, "That recording is too large. Record a shorter reaction.");
   EXPECT_TRUE(test::files_in(upload_folder()).empty());
 

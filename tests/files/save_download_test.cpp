@@ -293,7 +293,7 @@ TEST_F(SaveDownload, SizeLimitByAnnouncedAndByStreamedLength) {
     test::serve_generated(res, std::stoull(req.matches[1]), req.matches[2] == "announced");
   });
   start();
-  const auto over = std::to_string(MAX_DOWNLOAD_BYTES + 1);
+  const auto over = std::to_string(kMaxDownloadBytes + 1);
 
   // Refused at the head: not even the Downloads folder is looked up.
   EXPECT_EQ(save("/size/" + over + "/announced", "big.mp4").error, kTooLarge);
@@ -303,13 +303,13 @@ TEST_F(SaveDownload, SizeLimitByAnnouncedAndByStreamedLength) {
   EXPECT_EQ(save("/size/" + over + "/streamed", "big.mp4").error, kTooLarge);
   EXPECT_TRUE(test::files_in(env.downloads()).empty());
 
-  const fs::path exact = saved("/size/" + std::to_string(MAX_DOWNLOAD_BYTES) + "/announced", "big.mp4");
-  EXPECT_EQ(fs::file_size(exact), MAX_DOWNLOAD_BYTES);
+  const fs::path exact = saved("/size/" + std::to_string(kMaxDownloadBytes) + "/announced", "big.mp4");
+  EXPECT_EQ(fs::file_size(exact), kMaxDownloadBytes);
   fs::remove(exact);
 }
 
 TEST_F(SaveDownload, CompressedBodyIsCountedAfterDecoding) {
-  const std::string packed = test::gzip_of_zeros(MAX_DOWNLOAD_BYTES + 1);
+  const std::string packed = test::gzip_of_zeros(kMaxDownloadBytes + 1);
   server.http().Get("/packed", [&](const httplib::Request&, httplib::Response& res) {
     res.set_header("Content-Encoding", "gzip");
     res.set_content(packed, "video/mp4");

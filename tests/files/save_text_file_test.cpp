@@ -49,7 +49,7 @@ TEST_F(SaveTextFile, CleansTheNameTakesAFreeOneAndNeverOverwrites) {
 }
 
 TEST_F(SaveTextFile, RefusesTextOverTheLimit) {
-  const std::string at_limit(MAX_TEXT_FILE_BYTES, 'a');
+  const std::string at_limit(kMaxTextFileBytes, 'a');
   EXPECT_TRUE(save("big.csv", at_limit).ok);
   EXPECT_EQ(save("bigger.csv", at_limit + "a").error, "That text is larger than this desktop app will save.");
   EXPECT_EQ(test::files_in(env.downloads()), (std::vector<std::string>{"big.csv"}));

@@ -119,34 +119,34 @@ TEST_F(UploadStoreTest, BeginCreatesAPrivateEmptyFile) {
 }
 
 TEST_F(UploadStoreTest, ChunkSizeRulesComeBeforeTheLookup) {
-  EXPECT_EQ(chunk("never-issued", bytes(MAX_CHUNK_BYTES + 1)).error, "That upload chunk is too large.");
+  EXPECT_EQ(chunk("never-issued", bytes(kMaxChunkBytes + 1)).error, "That upload chunk is too large.");
   const auto empty = chunk("never-issued", {});
   EXPECT_TRUE(empty.ok);
   EXPECT_TRUE(empty.value.is_null());
   EXPECT_EQ(chunk("never-issued", bytes(1)).error, kExpired);
 
   const std::string id = begin();
-  EXPECT_TRUE(chunk(id, bytes(MAX_CHUNK_BYTES, 1)).ok);
+  EXPECT_TRUE(chunk(id, bytes(kMaxChunkBytes, 1)).ok);
   EXPECT_TRUE(chunk(id, bytes(3, 2)).ok);
   const std::string content = test::read_file(folder / id);
-  ASSERT_EQ(content.size(), MAX_CHUNK_BYTES + 3);
+  ASSERT_EQ(content.size(), kMaxChunkBytes + 3);
   EXPECT_EQ(content.front(), 1);
   EXPECT_EQ(content.back(), 2);
 }
 
 TEST_F(UploadStoreTest, TotalLimitRefusesOnlyThePieceThatWouldCrossIt) {
   const std::string id = begin();
-  const auto full = bytes(MAX_CHUNK_BYTES);
-  for (std::uint64_t sent = 0; sent + MAX_CHUNK_BYTES <= MAX_REACTION_BYTES - 100; sent += MAX_CHUNK_BYTES) {
+  const auto full = bytes(kMaxChunkBytes);
+  for (std::uint64_t sent = 0; sent + kMaxChunkBytes <= kMaxReactionBytes - 100; sent += kMaxChunkBytes) {
     ASSERT_TRUE(chunk(id, full).ok);
   }
-  const auto rest = MAX_REACTION_BYTES - 100 - fs::file_size(folder / id);
+  const auto rest = kMaxReactionBytes - 100 - fs::file_size(folder / id);
   ASSERT_TRUE(chunk(id, bytes(rest)).ok);
 
   EXPECT_EQ(chunk(id, bytes(101)).error, kTooLarge);
-  EXPECT_EQ(fs::file_size(folder / id), MAX_REACTION_BYTES - 100);
+  EXPECT_EQ(fs::file_size(folder / id), kMaxReactionBytes - 100);
   EXPECT_TRUE(chunk(id, bytes(100)).ok);
-  EXPECT_EQ(fs::file_size(folder / id), MAX_REACTION_BYTES);
+  EXPECT_EQ(fs::file_size(folder / id), kMaxReactionBytes);
   EXPECT_EQ(chunk(id, bytes(1)).error, kTooLarge);
   fs::remove(folder / id);
 }

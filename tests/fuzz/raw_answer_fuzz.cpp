@@ -4,10 +4,11 @@
 // and nothing on failure; and nothing is ever written to descriptor 0.
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "fuzz_support.h"
-#include "raw_answer_server.h"
+#include "raw_http_server.h"
 #include "scoped_env.h"
 #include "service/backend.h"
 
@@ -16,7 +17,13 @@ namespace {
 struct Fixture {
   std::filesystem::path downloads = quarn::fuzz::use_private_home();
   quarn::fuzz::WatchedStdin stdin_watch;
-  quarn::testing::RawAnswerServer server;
+  std::mutex answer_mutex;
+  std::string answer;  // this input's bytes, the answer to every request
+  quarn::test::RawHttpServer server{[this](const std::string&) {
+                                      const std::lock_guard lock(answer_mutex);
+                                      return answer;
+                                    },
+                                    quarn::test::AfterAnswer::close};
 };
 
 Fixture* fixture = nullptr;
@@ -54,13 +61,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fixture->server.serve(std::string(reinterpret_cast<const char*>(data), size));
+  {
+    const std::lock_guard lock(fixture->answer_mutex);
+    fixture->answer.assign(reinterpret_cast<const char*>(data), size);
+  }
   {
     quarn::Backend backend(fixture->server.origin());
     check_relay(backend.call("http_json", {{"method", "GET"}, {"path", "/answer"}, {"timeoutMs", 2000}}));
     check_save(backend.call("save_download", {{"path", "/video"}, {"filename", "clip.mp4"}}), fixture->downloads);
   }
-  fixture->server.stop();
   quarn::fuzz::require(fixture->stdin_watch.untouched(), "descriptor 0 is left alone");
   quarn::fuzz::empty_folder(fixture->downloads);
   return 0;

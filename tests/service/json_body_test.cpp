@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "service/relay_common.h"
+#include "test_files.h"
 
 namespace quarn {
 namespace {
@@ -52,19 +51,12 @@ TEST(BodyRule, KeepsMemberOrderAndLargeIntegers) {
   EXPECT_EQ(body.dump(), R"({"z":1,"a":9007199254740994})");
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 TEST(JsonTestSuite, AcceptsEveryValidAndRefusesEveryInvalidDocument) {
   const std::filesystem::path folder = std::filesystem::path(QUARN_CORPORA_DIR) / "JSONTestSuite/test_parsing";
   int valid = 0, invalid = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    const std::string bytes = read_file(entry.path());
+    const std::string bytes = test::read_file(entry.path());
     if (name.starts_with("y_")) {
       ++valid;
       EXPECT_TRUE(parse_json_strict(bytes).has_value()) << name;

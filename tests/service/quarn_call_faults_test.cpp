@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "gzip_bomb.h"
 #include "raw_http_server.h"
 #include "service/http_client.h"
 #include "service/json.h"
+#include "test_files.h"
 
 namespace quarn {
 namespace {
@@ -46,10 +45,9 @@ struct ToolRun {
 
 ToolRun run_quarn_call(const std::string& origin, const std::string& input, const std::string& limits = "") {
   ToolRun run;
-  char home[] = "/tmp/quarn-call-home-XXXXXX";
-  run.home = ::mkdtemp(home);
+  run.home = test::make_temp_folder("quarn-call-home");
   const fs::path input_path = run.home / "input";
-  std::ofstream(input_path) << input;
+  test::write_file(input_path, input);
   const std::string command = limits + "HOME=" + run.home.string() + " XDG_CONFIG_HOME=" + run.home.string() + " " +
                               QUARN_CALL_PATH + " --origin " + origin + " 0<>" + input_path.string() + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -58,10 +56,7 @@ ToolRun run_quarn_call(const std::string& origin, const std::string& input, cons
     run.answers.emplace_back(buffer, std::strlen(buffer) - 1);
   }
   if (pipe != nullptr) ::pclose(pipe);
-  std::ifstream in(input_path);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.input_after = text.str();
+  run.input_after = test::read_file(input_path);
   fs::remove(input_path);
   return run;
 }
@@ -94,7 +89,7 @@ std::optional<std::string> faulty_service(const test::RawRequest& request) {
     static const std::string bomb = test::gzip_of_zeros(std::uint64_t{1} << 30);
     return answer_with("HTTP/1.1 200 OK", bomb, "Content-Type: application/json\r\nContent-Encoding: gzip\r\n");
   }
-  if (path == "/over") return answer_with("HTTP/1.1 200 OK", std::string(MAX_BUFFERED_BODY_BYTES + 1, ' '), "");
+  if (path == "/over") return answer_with("HTTP/1.1 200 OK", std::string(kMaxBufferedBodyBytes + 1, ' '), "");
   if (path == "/broken") {
     return "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 9000\r\nConnection: close\r\n\r\n" +
            film.substr(0, 10);

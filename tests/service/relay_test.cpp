@@ -6,7 +6,7 @@
 
 #include "gate.h"
 #include "loopback_server.h"
-#include "raw_answer_server.h"
+#include "raw_http_server.h"
 #include "service/backend.h"
 
 namespace quarn {
@@ -276,8 +276,7 @@ TEST(RelayBrokenPeer, BreakBeforeTheHeadIsUnreachableAfterItIncomplete) {
       {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 9\r\n\r\nnot gzip!", kIncomplete},
   };
   for (const auto& c : cases) {
-    quarn::testing::RawAnswerServer peer;
-    peer.serve(c.reply);
+    test::RawHttpServer peer([&](const std::string&) { return std::string(c.reply); }, test::AfterAnswer::close);
     Backend backend(peer.origin());
     EXPECT_EQ(backend.call("http_json", {{"method", "GET"}, {"path", "/x"}}).error, c.sentence) << c.reply;
   }

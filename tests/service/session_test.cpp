@@ -9,6 +9,7 @@
 #include "files/file_commands.h"
 #include "gate.h"
 #include "loopback_server.h"
+#include "scoped_env.h"
 #include "service/api_state.h"
 #include "service/backend.h"
 #include "service/relay_common.h"
@@ -121,20 +122,17 @@ TEST_F(SessionTest, LogoutDropsTheJarWhileRequestsUnderWayKeepTheirs) {
 }
 
 TEST_F(SessionTest, LogoutDiscardsOpenUploads) {
-  const auto folder = std::filesystem::temp_directory_path() / ("quarn-session-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  const test::ScopedEnv env;
   const CommandResult first = backend_->call("studio_upload_begin", Json::object());
   const CommandResult second = backend_->call("studio_upload_begin", Json::object());
   ASSERT_TRUE(first.ok && second.ok) << first.error << second.error;
-  const auto uploads = folder / "zolt-quarn-desktop";
+  const auto uploads = env.runtime / "zolt-quarn-desktop";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(uploads), {}), 2);
 
   ASSERT_TRUE(backend_->call("logout", Json::object()).ok);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(uploads), {}), 0);
   const CommandResult late = backend_->call("studio_upload_chunk", {{"id", first.value}, {"chunk", {1, 2, 3}}});
   EXPECT_EQ(late.error, "That recording expired. Record the reaction again.");
-  std::filesystem::remove_all(folder);
 }
 
 void break_lock(auto& guarded) {

@@ -9,6 +9,7 @@
 #include "service/encoding/text_decoder.h"
 #include "service/json.h"
 #include "service/relay_common.h"
+#include "service/text/utf8_text.h"
 
 namespace quarn {
 namespace {
@@ -180,6 +181,38 @@ TEST(ResponseText, DecodedByLabelAndByteOrderMark) {
   for (const auto& c : cases) {
     EXPECT_EQ(decode_response_text(c.bytes, c.content_type), c.text) << c.content_type.value_or("(none)");
   }
+}
+
+// The file names, form fields and blank checks read UTF-8 with the same decoder as the answers:
+// overlong forms, surrogates and values past U+10FFFF are not text, and never count as blank.
+TEST(Utf8Text, OneDecoderForEveryUse) {
+  const struct {
+    std::string bytes;
+    bool blank;
+  } cases[] = {
+      {"", true},
+      {" \t\u00A0\u3000\u2028", true},
+      {"\xC0\xA0", false},             // an overlong space
+      {"\xE0\x80\xA0", false},         // the same, in three bytes
+      {"\xC2\x85\xE2\x80\x8A", true},  // U+0085 and U+200A
+      {"\xED\xA0\x80", false},         // an encoded surrogate
+      {"\xF4\x90\x80\x80", false},     // past U+10FFFF
+      {"\xE2\x80", false},             // cut off
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_blank(c.bytes), c.blank) << c.bytes;
+    EXPECT_EQ(valid_utf8(c.bytes), decode_response_text(c.bytes, std::nullopt)) << c.bytes;
+  }
+  // An ill-formed subpart is one code point, as it is one U+FFFD.
+  EXPECT_EQ(first_code_points("\xE2\x82"
+                              "ab",
+                              2),
+            "\xE2\x82"
+            "a");
+  EXPECT_EQ(first_code_points("\xF0\x80\x80"
+                              "a",
+                              3),
+            "\xF0\x80\x80");
 }
 
 TEST(ResponseText, InvalidSequencesBecomeReplacementCharacters) {

@@ -2,22 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "shell/asset_lookup.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace quarn::shell {
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(EmbeddedFiles, HoldEveryBuiltFileUnchanged) {
   const fs::path dist = QUARN_FRONTEND_DIST;
@@ -29,7 +23,7 @@ TEST(EmbeddedFiles, HoldEveryBuiltFileUnchanged) {
   for (const auto& file : kEmbeddedFileTable) {
     embedded.insert(file.path);
     EXPECT_LT(file.packed_size, file.size + 16) << file.path;
-    EXPECT_EQ(decompress_asset(file), read_file(dist / std::string(file.path).substr(1))) << file.path;
+    EXPECT_EQ(decompress_asset(file), test::read_file(dist / std::string(file.path).substr(1))) << file.path;
   }
   EXPECT_EQ(embedded, on_disk);
 }

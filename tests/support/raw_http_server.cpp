@@ -31,7 +31,7 @@ bool send_all(int client, const std::string& bytes) {
 
 }  // namespace
 
-RawHttpServer::RawHttpServer(Answer answer) : answer_(std::move(answer)) {
+RawHttpServer::RawHttpServer(Answer answer, AfterAnswer after) : answer_(std::move(answer)), after_(after) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -45,10 +45,11 @@ RawHttpServer::RawHttpServer(Answer answer) : answer_(std::move(answer)) {
   thread_ = std::thread([this] { serve(); });
 }
 
-RawHttpServer::RawHttpServer(std::function<std::string(const std::string& path)> answer)
+RawHttpServer::RawHttpServer(std::function<std::string(const std::string& path)> answer, AfterAnswer after)
     : RawHttpServer(Answer([answer = std::move(answer)](const RawRequest& request) -> std::optional<std::string> {
-        return answer(request.target);
-      })) {}
+                      return answer(request.target);
+                    }),
+                    after) {}
 
 RawHttpServer::~RawHttpServer() {
   ::shutdown(listener_, SHUT_RDWR);
@@ -97,7 +98,12 @@ void RawHttpServer::serve_connection(int client, std::size_t connection) {
       requests_.push_back(request);
     }
     const auto response = answer_(request);
-    if (!response || !send_all(client, *response) || response->find("Connection: close") != std::string::npos) return;
+    if (!response || !send_all(client, *response)) return;
+    if (after_ == AfterAnswer::close) {
+      ::shutdown(client, SHUT_WR);  // the end of the bytes is the end of the answer
+      return;
+    }
+    if (response->find("Connection: close") != std::string::npos) return;
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A loopback server that answers with bytes written exactly as given, for answers a regular server
 // library will not send: a malformed status line, a body without any Content-Type, a connection
-// dropped without an answer. It serves requests one after another on each connection.
+// dropped without an answer or in the middle of one. It serves requests one after another on each
+// connection, or closes each connection after its first answer, so that the end of the bytes is
+// the end of the answer (a truncated answer on an open connection would only wait there).
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -19,15 +21,18 @@ struct RawRequest {
   std::size_t index;       // 0 for the first request on its connection
 };
 
+enum class AfterAnswer { keep_open, close };
+
 class RawHttpServer {
  public:
   // The whole response (status line, headers and body) to a request, or nullopt to close the
-  // connection without answering. The connection stays open for a further request unless the
-  // response says "Connection: close".
+  // connection without answering. With keep_open the connection stays open for a further request
+  // unless the response says "Connection: close".
   using Answer = std::function<std::optional<std::string>(const RawRequest&)>;
-  explicit RawHttpServer(Answer answer);
-  // The same response for every request, by its path; each connection closes after it.
-  explicit RawHttpServer(std::function<std::string(const std::string& path)> answer);
+  explicit RawHttpServer(Answer answer, AfterAnswer after = AfterAnswer::keep_open);
+  // A response by the request's path.
+  explicit RawHttpServer(std::function<std::string(const std::string& path)> answer,
+                         AfterAnswer after = AfterAnswer::keep_open);
   ~RawHttpServer();
   RawHttpServer(const RawHttpServer&) = delete;
   RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -39,6 +44,7 @@ class RawHttpServer {
   void serve();
   void serve_connection(int client, std::size_t connection);
   Answer answer_;
+  AfterAnswer after_;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;

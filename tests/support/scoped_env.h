@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace quarn::test {
 
 class ScopedEnv {
@@ -27,11 +29,5 @@ class ScopedEnv {
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
-
-// Every regular file below `folder`, as paths relative to it, sorted.
-std::vector<std::string> files_in(const std::filesystem::path& folder);
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace quarn::test
