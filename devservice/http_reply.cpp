@@ -47,12 +47,6 @@ void send_mp4(httplib::Response& res, const std::filesystem::path& file) {
                            });
 }
 
-std::optional<Json> json_object_body(const httplib::Request& req) {
-  Json body = Json::parse(req.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object()) return std::nullopt;
-  return body;
-}
-
 std::string random_hex(size_t bytes) {
   std::string raw(bytes, '\0');
   size_t filled = 0;

@@ -56,7 +56,7 @@ void Router::post(const std::string& pattern, Access access, RouteHandler handle
 }
 
 void Router::add_unknown_path_answers() {
-  const auto unknown = [](const httplib::Request&, httplib::Response& res, const Caller&) {
+  const auto unknown = [](ServiceState&, const httplib::Request&, httplib::Response& res, const Caller&) {
     send_error(res, 404, "ZOLT Quarn does not offer that request.");
   };
   for (const char* pattern : {R"(/api/.*)", R"(/tfs/.*)"}) {
@@ -102,7 +102,7 @@ void Router::handle(ServiceState& state, const httplib::Request& req, httplib::R
     if (const Account* account = state.accounts.session_account(caller.token)) caller.account_id = account->id;
   }
   if (access == Access::signed_in && caller.account_id.empty()) return send_error(res, 401, "Sign in to continue.");
-  handler(req, res, caller);
+  handler(state, req, res, caller);
 }
 
 }  // namespace devservice

@@ -44,11 +44,11 @@ DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(st
   });
 
   Router router(server_, *state_);
-  add_auth_routes(router, *state_);
-  add_discovery_routes(router, *state_);
-  add_youtube_routes(router, *state_);
-  add_download_routes(router, *state_);
-  add_transform_routes(router, *state_);
+  add_auth_routes(router);
+  add_discovery_routes(router);
+  add_youtube_routes(router);
+  add_download_routes(router);
+  add_transform_routes(router);
   router.add_unknown_path_answers();
   if (state_->options.test_controls) add_control_routes(server_, *state_);
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "job_timeline.h"
+#include "request_body.h"
 #include "service_state.h"
 #include "text_rules.h"
 
@@ -66,16 +67,15 @@ TransformJob* find_owned(ServiceState& state, const std::string& key, const Call
 void prepare(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the source video as a JSON object.");
-  const Json url_value = body->value("videoUrl", Json());
-  const std::string url = url_value.is_string() ? trim(url_value.get<std::string>()) : "";
-  const Json platform_value = body->value("platform", Json());
-  const std::string platform = platform_value.is_string() ? platform_value.get<std::string>() : "";
+  const std::string url = trim(text_field(*body, "videoUrl"));
+  const std::string platform = text_field(*body, "platform");
   if (url.empty() || (platform != "tiktok" && platform != "youtube") || link_platform(url) != platform) {
     return send_error(res, 400, "Paste a TikTok or YouTube link to use as the source video.");
   }
-  const Json prepare_value = body->value("prepareId", Json());
-  const std::string prepare_id = prepare_value.is_string() ? prepare_value.get<std::string>() : "";
-  if (!prepare_value.is_null() && !valid_prepare_id(prepare_id)) {
+  // A null prepare id counts as none.
+  const bool names_prepare_id = !body->value("prepareId", Json()).is_null();
+  const std::string prepare_id = text_field(*body, "prepareId");
+  if (names_prepare_id && !valid_prepare_id(prepare_id)) {
     return send_error(res, 400, "The prepare id must be 1 to 64 letters, digits or hyphens.");
   }
 
@@ -261,15 +261,11 @@ void settle_transforms(ServiceState& state) {
   }
 }
 
-void add_transform_routes(Router& router, ServiceState& state) {
-  router.post("/tfs/api/transform/prepare", Access::signed_in,
-              [&state](const auto& req, auto& res, const Caller& c) { prepare(state, req, res, c); });
-  router.get(R"(/tfs/api/transform/jobs/([^/]+)/status)", Access::signed_in,
-             [&state](const auto& req, auto& res, const Caller& c) { job_status(state, req, res, c); });
-  router.post("/tfs/api/transform/merge", Access::signed_in,
-              [&state](const auto& req, auto& res, const Caller& c) { merge(state, req, res, c); });
-  router.get(R"(/tfs/api/transform/jobs/([^/]+)/merged)", Access::signed_in,
-             [&state](const auto& req, auto& res, const Caller& c) { merged_file(state, req, res, c); });
+void add_transform_routes(Router& router) {
+  router.post("/tfs/api/transform/prepare", Access::signed_in, prepare);
+  router.get(R"(/tfs/api/transform/jobs/([^/]+)/status)", Access::signed_in, job_status);
+  router.post("/tfs/api/transform/merge", Access::signed_in, merge);
+  router.get(R"(/tfs/api/transform/jobs/([^/]+)/merged)", Access::signed_in, merged_file);
 }
 
 }  // namespace devservice

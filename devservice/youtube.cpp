@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "request_body.h"
 #include "service_state.h"
 #include "text_rules.h"
 
@@ -14,14 +15,12 @@ constexpr int DEFAULT_LIMIT = 12;
 void discover(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the search as a JSON object.");
-  const Json query_value = body->value("query", Json());
-  const std::string query = query_value.is_string() ? trim(query_value.get<std::string>()) : "";
+  const std::string query = trim(text_field(*body, "query"));
   if (query.empty()) return send_error(res, 400, "Type a topic or channel name.");
   const Json limit_value = body->value("limit", Json());
   const int limit = limit_value.is_number_integer() ? std::clamp(limit_value.get<int>(), 1, ChannelCatalogue::MAX_LIMIT)
                                                     : DEFAULT_LIMIT;
-  const Json country_value = body->value("country", Json());
-  const std::string country = country_value.is_string() ? trim(country_value.get<std::string>()) : "";
+  const std::string country = trim(text_field(*body, "country"));
 
   Charge charge;
   {
@@ -54,9 +53,6 @@ void discover(ServiceState& state, const httplib::Request& req, httplib::Respons
 
 }  // namespace
 
-void add_youtube_routes(Router& router, ServiceState& state) {
-  router.post("/api/youtube/discover", Access::signed_in,
-              [&state](const auto& req, auto& res, const Caller& caller) { discover(state, req, res, caller); });
-}
+void add_youtube_routes(Router& router) { router.post("/api/youtube/discover", Access::signed_in, discover); }
 
 }  // namespace devservice
