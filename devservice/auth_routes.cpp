@@ -12,7 +12,7 @@ namespace {
 void sign_in(ServiceState& state, const Caller& caller, const Account& account, httplib::Response& res) {
   if (!caller.token.empty()) state.accounts.end_session(caller.token);
   const std::string token = state.accounts.start_session(account.id);
-  res.set_header("Set-Cookie", std::string(SESSION_COOKIE) + "=" + token + "; Path=/; HttpOnly; SameSite=Lax");
+  res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Lax");
   send_json(res, 200, Json{{"ok", true}, {"user", user_json(account, state.ledger.balance(account.id))}});
 }
 
@@ -74,7 +74,7 @@ void logout(ServiceState& state, const httplib::Request&, httplib::Response& res
     std::lock_guard lock(state.mutex);
     state.accounts.end_session(caller.token);
   }
-  res.set_header("Set-Cookie", std::string(SESSION_COOKIE) + "=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0");
+  res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0");
   send_json(res, 200, Json{{"ok", true}});
 }
 
@@ -96,7 +96,7 @@ void change_password(ServiceState& state, const httplib::Request& req, httplib::
   Account* account = state.accounts.find_by_id(caller.account_id);
   if (!account) return send_error(res, 401, "Sign in to continue.");
   if (!same_secret(current, account->password)) return send_error(res, 400, "The current password is not right.");
-  if (utf8_length(next) < AccountBook::MIN_PASSWORD_LENGTH) {
+  if (utf8_length(next) < AccountBook::kMinPasswordLength) {
     return send_error(res, 400, "The new password needs at least 8 characters.");
   }
   account->password = next;

@@ -116,7 +116,7 @@ void start_search(ServiceState& state, const httplib::Request& req, httplib::Res
   Account* account = state.accounts.find_by_id(caller.account_id);
   if (!account) return send_error(res, 401, "Sign in to continue.");
   DiscoveryRun run;
-  if (auto refusal = state.ledger.reserve(*account, RESEARCH_CHARGE, COST_RESEARCH, run.charge)) {
+  if (auto refusal = state.ledger.reserve(*account, kResearchCharge, kCostResearch, run.charge)) {
     return send_error(res, refusal->status, refusal->sentence);
   }
   run.id = "run_" + random_hex(12);

@@ -81,7 +81,7 @@ bool admit(ServiceState& state, DownloadJob& job, httplib::Response& res) {
     send_error(res, 401, "Sign in to continue.");
     return false;
   }
-  if (auto refusal = state.ledger.reserve(*account, DOWNLOAD_CHARGE, COST_PER_VIDEO, job.charge)) {
+  if (auto refusal = state.ledger.reserve(*account, kDownloadCharge, kCostPerVideo, job.charge)) {
     send_error(res, refusal->status, refusal->sentence);
     return false;
   }

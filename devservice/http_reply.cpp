@@ -55,12 +55,12 @@ std::string random_hex(size_t bytes) {
     if (got < 0) throw std::runtime_error("the system's random generator failed");
     filled += static_cast<size_t>(got);
   }
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(bytes * 2);
   for (unsigned char c : raw) {
-    hex.push_back(digits[c >> 4]);
-    hex.push_back(digits[c & 15]);
+    hex.push_back(kHexDigits[c >> 4]);
+    hex.push_back(kHexDigits[c & 15]);
   }
   return hex;
 }

@@ -21,12 +21,12 @@ void answer_with_fault(const Fault& fault, const httplib::Request& req, httplib:
   }
   if (fault.drop == "mid-body") {
     // Announce a body, send half of it, then close.
-    constexpr size_t announced = 64 * 1024;
+    constexpr size_t kAnnouncedBytes = 64 * 1024;
     res.status = fault.status == 0 ? 200 : fault.status;
-    res.set_content_provider(announced, fault.content_type.empty() ? "video/mp4" : fault.content_type,
+    res.set_content_provider(kAnnouncedBytes, fault.content_type.empty() ? "video/mp4" : fault.content_type,
                              [](size_t offset, size_t, httplib::DataSink& sink) {
                                if (offset > 0) return false;
-                               const std::string half(announced / 2, '\0');
+                               const std::string half(kAnnouncedBytes / 2, '\0');
                                sink.write(half.data(), half.size());
                                return false;  // the library closes the connection with the body unfinished
                              });
@@ -95,7 +95,7 @@ void Router::handle(ServiceState& state, const httplib::Request& req, httplib::R
   }
 
   Caller caller;
-  caller.token = cookie_value(req, SESSION_COOKIE);
+  caller.token = cookie_value(req, kSessionCookie);
   {
     std::lock_guard lock(state.mutex);
     state.settle_all();

@@ -21,7 +21,7 @@ enum class Access { anyone, signed_in };
 // A route's answer; it is given the service's state with the request.
 using RouteHandler = std::function<void(ServiceState&, const httplib::Request&, httplib::Response&, const Caller&)>;
 
-inline constexpr char SESSION_COOKIE[] = "quarn_session";
+inline constexpr char kSessionCookie[] = "quarn_session";
 
 class Router {
  public:

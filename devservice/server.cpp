@@ -15,15 +15,15 @@ namespace devservice {
 namespace {
 
 // Enough for a largest reaction recording (80 MiB) and its multipart framing.
-constexpr size_t MAX_REQUEST_BYTES = 96 * 1024 * 1024;
+constexpr size_t kMaxRequestBytes = 96 * 1024 * 1024;
 // Requests that wait on work (a prepare, a slow fault) hold a thread each; keep plenty for the rest.
-constexpr size_t SERVER_THREADS = 32;
+constexpr size_t kServerThreads = 32;
 
 }  // namespace
 
 DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(std::move(options))) {
-  server_.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
-  server_.set_payload_max_length(MAX_REQUEST_BYTES);
+  server_.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  server_.set_payload_max_length(kMaxRequestBytes);
   // The library's default also sets SO_REUSEPORT, which lets a second service share a busy port
   // and split its requests; a taken port must refuse to start instead.
   server_.set_socket_options([](socket_t sock) {

@@ -11,10 +11,10 @@
 namespace devservice {
 namespace {
 
-constexpr size_t MAX_REACTION_BYTES = 80 * 1024 * 1024;
-constexpr size_t MAX_COMMENTARY_CHARS = 500;
-constexpr auto LONGEST_PREPARE_WAIT = std::chrono::seconds(170);
-constexpr auto PREPARE_POLL = std::chrono::milliseconds(40);
+constexpr size_t kMaxReactionBytes = 80 * 1024 * 1024;
+constexpr size_t kMaxCommentaryChars = 500;
+constexpr auto kLongestPrepareWait = std::chrono::seconds(170);
+constexpr auto kPreparePoll = std::chrono::milliseconds(40);
 
 const std::vector<Phase>& prepare_phases() {
   static const std::vector<Phase> phases = {{"preparing", "download", 1500}, {"preparing", "transcode", 1500}};
@@ -106,7 +106,7 @@ void prepare(ServiceState& state, const httplib::Request& req, httplib::Response
 
   // The answer waits until the source is ready, as the real service's does; clients poll the status
   // by their prepare id meanwhile.
-  const auto give_up = std::chrono::steady_clock::now() + LONGEST_PREPARE_WAIT;
+  const auto give_up = std::chrono::steady_clock::now() + kLongestPrepareWait;
   while (std::chrono::steady_clock::now() < give_up) {
     {
       std::lock_guard lock(state.mutex);
@@ -127,7 +127,7 @@ void prepare(ServiceState& state, const httplib::Request& req, httplib::Response
                               {"creditsRemaining", state.ledger.balance(caller.account_id)}});
       }
     }
-    std::this_thread::sleep_for(PREPARE_POLL);
+    std::this_thread::sleep_for(kPreparePoll);
   }
   send_error(res, 504, "Preparing the source video took too long. Retry.");
 }
@@ -148,11 +148,11 @@ void merge(ServiceState& state, const httplib::Request& req, httplib::Response& 
   const std::string layout = form_text(req, "layout");
   if (layout != "split" && layout != "pip") return send_error(res, 400, "Choose the split or pip layout.");
   const std::string commentary = form_text(req, "commentary");
-  if (utf8_length(commentary) > MAX_COMMENTARY_CHARS)
+  if (utf8_length(commentary) > kMaxCommentaryChars)
     return send_error(res, 400, "Keep the commentary to 500 characters.");
   const auto webcam = req.has_file("webcam") ? req.get_file_value("webcam") : httplib::MultipartFormData{};
   if (webcam.content.empty()) return send_error(res, 400, "Record a reaction before merging.");
-  if (webcam.content.size() > MAX_REACTION_BYTES) {
+  if (webcam.content.size() > kMaxReactionBytes) {
     return send_error(res, 413, "That recording is too large. Record a shorter reaction.");
   }
 
@@ -166,7 +166,7 @@ void merge(ServiceState& state, const httplib::Request& req, httplib::Response& 
   if (view.merging) return send_error(res, 409, "A merge is already running for this video.");
   Account* account = state.accounts.find_by_id(caller.account_id);
   if (!account) return send_error(res, 401, "Sign in to continue.");
-  if (auto refusal = state.ledger.reserve(*account, REACTION_CHARGE, COST_REACTION, job->charge)) {
+  if (auto refusal = state.ledger.reserve(*account, kReactionCharge, kCostReaction, job->charge)) {
     return send_error(res, refusal->status, refusal->sentence);
   }
   job->merges_started += 1;

@@ -57,10 +57,10 @@ CommandResult ServiceSession::merge(const std::string& job_id, const std::string
   const CommandResult begun = backend_.call("studio_upload_begin", Json::object());
   if (!begun.ok) return begun;
   const Json upload_id = begun.value;
-  constexpr size_t chunk_size = 32768;
-  for (size_t offset = 0; offset < reaction.size(); offset += chunk_size) {
+  constexpr size_t kChunkSize = 32768;
+  for (size_t offset = 0; offset < reaction.size(); offset += kChunkSize) {
     Json chunk = Json::array();
-    for (size_t i = offset; i < std::min(reaction.size(), offset + chunk_size); ++i) {
+    for (size_t i = offset; i < std::min(reaction.size(), offset + kChunkSize); ++i) {
       chunk.push_back(static_cast<unsigned char>(reaction[i]));
     }
     const CommandResult sent = backend_.call("studio_upload_chunk", Json{{"id", upload_id}, {"chunk", chunk}});
