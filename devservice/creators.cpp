@@ -47,7 +47,8 @@ CreatorCatalogue::CreatorCatalogue() {
       creator.niche = niches[i / countries.size()];
     }
     creator.id = "tt_" + std::to_string(100000 + i);
-    creator.display_name = first + " " + last;
+    creator.display_name = first;
+    creator.display_name.append(" ").append(last);
     creator.username = handle_part(first) + "." + handle_part(creator.niche) + std::to_string(i % 97);
     creator.country_code = country->code;
     creator.country_name = country->name;

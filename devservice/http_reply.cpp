@@ -37,7 +37,7 @@ void send_mp4(httplib::Response& res, const std::filesystem::path& file) {
   res.set_header("Cache-Control", "no-store");
   res.set_content_provider(static_cast<size_t>(size), "video/mp4",
                            [stream](size_t offset, size_t length, httplib::DataSink& sink) {
-                             std::array<char, 64 * 1024> buffer{};
+                             std::array<char, size_t{64} * 1024> buffer{};
                              stream->seekg(static_cast<std::streamoff>(offset));
                              const auto want = std::min(length, buffer.size());
                              stream->read(buffer.data(), static_cast<std::streamsize>(want));

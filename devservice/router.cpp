@@ -21,7 +21,7 @@ void answer_with_fault(const Fault& fault, const httplib::Request& req, httplib:
   }
   if (fault.drop == "mid-body") {
     // Announce a body, send half of it, then close.
-    constexpr size_t kAnnouncedBytes = 64 * 1024;
+    constexpr size_t kAnnouncedBytes = size_t{64} * 1024;
     res.status = fault.status == 0 ? 200 : fault.status;
     res.set_content_provider(kAnnouncedBytes, fault.content_type.empty() ? "video/mp4" : fault.content_type,
                              [](size_t offset, size_t, httplib::DataSink& sink) {

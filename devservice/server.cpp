@@ -15,7 +15,7 @@ namespace devservice {
 namespace {
 
 // Enough for a largest reaction recording (80 MiB) and its multipart framing.
-constexpr size_t kMaxRequestBytes = 96 * 1024 * 1024;
+constexpr size_t kMaxRequestBytes = size_t{96} * 1024 * 1024;
 // Requests that wait on work (a prepare, a slow fault) hold a thread each; keep plenty for the rest.
 constexpr size_t kServerThreads = 32;
 
@@ -32,7 +32,7 @@ DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(st
   });
   server_.set_read_timeout(30);
   server_.set_write_timeout(60);
-  server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+  server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {
     std::string what = "unknown failure";
     try {
       if (error) std::rethrow_exception(error);

@@ -11,7 +11,7 @@
 namespace devservice {
 namespace {
 
-constexpr size_t kLoggedBodyLimit = 64 * 1024;
+constexpr size_t kLoggedBodyLimit = size_t{64} * 1024;
 
 bool path_matches(const std::string& pattern, const std::string& path) {
   if (!pattern.empty() && pattern.back() == '*')

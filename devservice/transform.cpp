@@ -11,7 +11,7 @@
 namespace devservice {
 namespace {
 
-constexpr size_t kMaxReactionBytes = 80 * 1024 * 1024;
+constexpr size_t kMaxReactionBytes = size_t{80} * 1024 * 1024;
 constexpr size_t kMaxCommentaryChars = 500;
 constexpr auto kLongestPrepareWait = std::chrono::seconds(170);
 constexpr auto kPreparePoll = std::chrono::milliseconds(40);
