@@ -10,3 +10,8 @@ string(REGEX REPLACE "^v" "" node_version "${node_version}")
 if(node_version VERSION_LESS QUARN_NODE_MINIMUM)
   message(FATAL_ERROR "Node.js ${node_version} was found, but the front end needs ${QUARN_NODE_MINIMUM} or later: install Node.js ${QUARN_NODE_MINIMUM} or later (for example from NodeSource).")
 endif()
+# npm installs and builds the front end and runs its unit tests.
+find_program(QUARN_NPM npm)
+if(NOT QUARN_NPM)
+  message(FATAL_ERROR "npm was not found beside Node.js ${node_version}: install Node.js with npm (for example from NodeSource).")
+endif()

@@ -7,7 +7,7 @@
 namespace devservice {
 namespace {
 
-constexpr auto CODE_LIFETIME = std::chrono::minutes(10);
+constexpr auto kCodeLifetime = std::chrono::minutes(10);
 
 std::string phone_key(std::string_view country, std::string_view national) {
   return phone_digits(country) + ":" + phone_digits(national);
@@ -149,7 +149,7 @@ SentWhatsApp AccountBook::send_code(std::string_view country_code, std::string_v
         account.whatsapp_national == sent.national_number) {
       sent.code = fixed_whatsapp_code_.empty() ? random_code() : fixed_whatsapp_code_;
       codes_[phone_key(country_code, national_number)] =
-          PendingCode{sent.code, account.id, std::chrono::steady_clock::now() + CODE_LIFETIME};
+          PendingCode{sent.code, account.id, std::chrono::steady_clock::now() + kCodeLifetime};
       break;
     }
   }

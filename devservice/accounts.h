@@ -38,7 +38,7 @@ enum class CodeCheck { accepted, wrong, expired };
 
 class AccountBook {
  public:
-  static constexpr size_t MIN_PASSWORD_LENGTH = 8;
+  static constexpr size_t kMinPasswordLength = 8;
 
   AccountBook(std::string demo_password, std::string fixed_whatsapp_code);
   void reset();  // back to the two demo accounts, no sessions and no codes

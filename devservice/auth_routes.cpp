@@ -1,27 +1,18 @@
 #include "auth_routes.h"
 
 #include "console.h"
+#include "request_body.h"
 #include "service_state.h"
 #include "text_rules.h"
 
 namespace devservice {
 namespace {
 
-std::string text_member(const Json& body, const char* name) {
-  const auto it = body.find(name);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string{};
-}
-
-bool has_text(const Json& body, const char* name) {
-  const auto it = body.find(name);
-  return it != body.end() && it->is_string();
-}
-
 // Starts a session for the account and answers the sign-in; an older session of this client ends.
 void sign_in(ServiceState& state, const Caller& caller, const Account& account, httplib::Response& res) {
   if (!caller.token.empty()) state.accounts.end_session(caller.token);
   const std::string token = state.accounts.start_session(account.id);
-  res.set_header("Set-Cookie", std::string(SESSION_COOKIE) + "=" + token + "; Path=/; HttpOnly; SameSite=Lax");
+  res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Lax");
   send_json(res, 200, Json{{"ok", true}, {"user", user_json(account, state.ledger.balance(account.id))}});
 }
 
@@ -31,8 +22,7 @@ void login(ServiceState& state, const httplib::Request& req, httplib::Response& 
     return send_error(res, 400, "Enter your email or username and password.");
   }
   std::lock_guard lock(state.mutex);
-  const Account* account =
-      state.accounts.authenticate(text_member(*body, "identifier"), text_member(*body, "password"));
+  const Account* account = state.accounts.authenticate(text_field(*body, "identifier"), text_field(*body, "password"));
   if (!account) return send_error(res, 401, "That email or username and password do not match.");
   sign_in(state, caller, *account, res);
 }
@@ -40,9 +30,9 @@ void login(ServiceState& state, const httplib::Request& req, httplib::Response& 
 void whatsapp_send(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller&) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the number as a JSON object.");
-  if (text_member(*body, "purpose") != "login") return send_error(res, 400, "That code purpose is not supported.");
-  const std::string country = text_member(*body, "countryCode");
-  const std::string national = text_member(*body, "nationalNumber");
+  if (text_field(*body, "purpose") != "login") return send_error(res, 400, "That code purpose is not supported.");
+  const std::string country = text_field(*body, "countryCode");
+  const std::string national = text_field(*body, "nationalNumber");
   if (phone_digits(country).empty()) return send_error(res, 400, "Choose the country code of your WhatsApp number.");
   if (phone_digits(national).empty()) return send_error(res, 400, "Enter your WhatsApp number.");
 
@@ -62,11 +52,11 @@ void whatsapp_send(ServiceState& state, const httplib::Request& req, httplib::Re
 void whatsapp_verify(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the code as a JSON object.");
-  if (text_member(*body, "purpose") != "login") return send_error(res, 400, "That code purpose is not supported.");
+  if (text_field(*body, "purpose") != "login") return send_error(res, 400, "That code purpose is not supported.");
   std::lock_guard lock(state.mutex);
   std::string account_id;
-  switch (state.accounts.check_code(text_member(*body, "countryCode"), text_member(*body, "nationalNumber"),
-                                    text_member(*body, "code"), account_id)) {
+  switch (state.accounts.check_code(text_field(*body, "countryCode"), text_field(*body, "nationalNumber"),
+                                    text_field(*body, "code"), account_id)) {
     case CodeCheck::wrong:
       return send_error(res, 400, "That code is not right. Check WhatsApp and try again.");
     case CodeCheck::expired:
@@ -84,7 +74,7 @@ void logout(ServiceState& state, const httplib::Request&, httplib::Response& res
     std::lock_guard lock(state.mutex);
     state.accounts.end_session(caller.token);
   }
-  res.set_header("Set-Cookie", std::string(SESSION_COOKIE) + "=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0");
+  res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0");
   send_json(res, 200, Json{{"ok", true}});
 }
 
@@ -100,13 +90,13 @@ void change_password(ServiceState& state, const httplib::Request& req, httplib::
   if (!body || !has_text(*body, "currentPassword") || !has_text(*body, "newPassword")) {
     return send_error(res, 400, "Enter the current and the new password.");
   }
-  const std::string current = text_member(*body, "currentPassword");
-  const std::string next = text_member(*body, "newPassword");
+  const std::string current = text_field(*body, "currentPassword");
+  const std::string next = text_field(*body, "newPassword");
   std::lock_guard lock(state.mutex);
   Account* account = state.accounts.find_by_id(caller.account_id);
   if (!account) return send_error(res, 401, "Sign in to continue.");
   if (!same_secret(current, account->password)) return send_error(res, 400, "The current password is not right.");
-  if (utf8_length(next) < AccountBook::MIN_PASSWORD_LENGTH) {
+  if (utf8_length(next) < AccountBook::kMinPasswordLength) {
     return send_error(res, 400, "The new password needs at least 8 characters.");
   }
   account->password = next;
@@ -129,20 +119,15 @@ void purchases(ServiceState& state, const httplib::Request&, httplib::Response& 
 
 }  // namespace
 
-void add_auth_routes(Router& router, ServiceState& state) {
-  const auto bind = [&state](auto handler) {
-    return [&state, handler](const httplib::Request& req, httplib::Response& res, const Caller& caller) {
-      handler(state, req, res, caller);
-    };
-  };
-  router.post("/api/auth/login", Access::anyone, bind(login));
-  router.post("/api/auth/whatsapp/send", Access::anyone, bind(whatsapp_send));
-  router.post("/api/auth/whatsapp/verify", Access::anyone, bind(whatsapp_verify));
-  router.post("/api/auth/logout", Access::anyone, bind(logout));
-  router.get("/api/auth/me", Access::signed_in, bind(me));
-  router.post("/api/auth/password", Access::signed_in, bind(change_password));
-  router.get("/api/credits", Access::signed_in, bind(credits));
-  router.get("/api/billing/purchases", Access::signed_in, bind(purchases));
+void add_auth_routes(Router& router) {
+  router.post("/api/auth/login", Access::anyone, login);
+  router.post("/api/auth/whatsapp/send", Access::anyone, whatsapp_send);
+  router.post("/api/auth/whatsapp/verify", Access::anyone, whatsapp_verify);
+  router.post("/api/auth/logout", Access::anyone, logout);
+  router.get("/api/auth/me", Access::signed_in, me);
+  router.post("/api/auth/password", Access::signed_in, change_password);
+  router.get("/api/credits", Access::signed_in, credits);
+  router.get("/api/billing/purchases", Access::signed_in, purchases);
 }
 
 }  // namespace devservice

@@ -4,6 +4,6 @@
 
 namespace devservice {
 
-void add_auth_routes(Router& router, ServiceState& state);
+void add_auth_routes(Router& router);
 
 }  // namespace devservice

@@ -39,11 +39,11 @@ const std::vector<std::string>& last_names() {
 }
 
 bool is_filler_word(std::string_view word) {
-  static constexpr std::array<std::string_view, 26> filler = {
+  static constexpr std::array<std::string_view, 26> kFillerWords = {
       "a",       "an",       "and",     "the",      "in",         "from",        "for",    "of",        "on",
       "with",    "who",      "creator", "creators", "influencer", "influencers", "tiktok", "tiktokers", "youtube",
       "channel", "channels", "people",  "accounts", "account",    "make",        "videos", "content"};
-  return std::find(filler.begin(), filler.end(), word) != filler.end();
+  return std::find(kFillerWords.begin(), kFillerWords.end(), word) != kFillerWords.end();
 }
 
 uint64_t Picker::next() {

@@ -11,7 +11,7 @@
 namespace devservice {
 namespace {
 
-constexpr char ID_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr char kIdAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 std::string title_case(const std::string& text) {
   std::string out = text;
@@ -37,9 +37,9 @@ ChannelCatalogue::ChannelCatalogue() {
   Picker picker(0x59545542ULL);
   static const std::vector<std::string> styles = {"Kitchen", "Lab",    "Daily", "Studio",
                                                   "Journal", "Corner", "Club",  "Academy"};
-  channels_.reserve(SIZE);
-  fields_.reserve(SIZE);
-  for (size_t i = 0; i < SIZE; ++i) {
+  channels_.reserve(kSize);
+  fields_.reserve(kSize);
+  for (size_t i = 0; i < kSize; ++i) {
     Channel channel;
     const auto& countries = catalogue_countries();
     const auto& niches = catalogue_niches();
@@ -52,7 +52,7 @@ ChannelCatalogue::ChannelCatalogue() {
       channel.niche = niches[i / countries.size()];
     }
     channel.channel_id = "UC";
-    for (int k = 0; k < 22; ++k) channel.channel_id.push_back(ID_ALPHABET[picker.below(64)]);
+    for (int k = 0; k < 22; ++k) channel.channel_id.push_back(kIdAlphabet[picker.below(64)]);
     channel.title = first + "'s " + title_case(channel.niche) + " " + picker.pick(styles);
     std::string handle;
     for (char c : fold_text(first + channel.niche)) {
@@ -75,26 +75,14 @@ std::vector<const Channel*> ChannelCatalogue::search(const std::string& query, c
                                                      int limit) const {
   const std::vector<std::string> words = query_words(query);
   const std::string wanted_country = trim(country).empty() ? std::string{} : country_code_for(country);
-  std::vector<std::pair<int, const Channel*>> scored;
+  std::vector<std::pair<double, const Channel*>> scored;
   for (size_t i = 0; i < channels_.size(); ++i) {
     const Channel& channel = channels_[i];
     const ChannelFields& fields = fields_[i];
     if (!wanted_country.empty() && channel.country_code != wanted_country) continue;
-    int score = 0;
-    bool all = true;
-    for (const auto& word : words) {
-      if (fields.niche.matches(word)) {
-        score += 3;
-      } else if (fields.names.matches(word)) {
-        score += 2;
-      } else if (fields.country.matches(word)) {
-        score += 1;
-      } else {
-        all = false;
-        break;
-      }
+    if (const auto fit = words_fit(words, {{fields.niche, 3}, {fields.names, 2}, {fields.country, 1}})) {
+      scored.emplace_back(*fit, &channel);
     }
-    if (all) scored.emplace_back(score, &channel);
   }
   std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first > b.first;

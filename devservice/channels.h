@@ -29,8 +29,8 @@ struct ChannelFields {
 
 class ChannelCatalogue {
  public:
-  static constexpr size_t SIZE = 1500;
-  static constexpr int MAX_LIMIT = 50;
+  static constexpr size_t kSize = 1500;
+  static constexpr int kMaxLimit = 50;
 
   ChannelCatalogue();
   // Best matches for the topic first; `country` is a code or a country name (any case), empty for any.

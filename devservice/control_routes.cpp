@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "request_body.h"
 #include "service_state.h"
 
 namespace devservice {

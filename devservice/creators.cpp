@@ -23,19 +23,7 @@ double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 
 // How well one creator fits the phrase's words; absent when some word fits nothing about them.
 std::optional<double> phrase_fit(const CreatorFields& fields, const std::vector<std::string>& words) {
-  double bonus = 0;
-  for (const auto& word : words) {
-    if (fields.niche.matches(word)) {
-      bonus += 14;
-    } else if (fields.country.matches(word)) {
-      bonus += 6;
-    } else if (fields.names.matches(word)) {
-      bonus += 9;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return bonus;
+  return words_fit(words, {{fields.niche, 14}, {fields.country, 6}, {fields.names, 9}});
 }
 
 }  // namespace
@@ -44,9 +32,9 @@ CreatorCatalogue::CreatorCatalogue() {
   Picker picker(0x5155415231ULL);
   const auto& countries = catalogue_countries();
   const auto& niches = catalogue_niches();
-  creators_.reserve(SIZE);
-  fields_.reserve(SIZE);
-  for (size_t i = 0; i < SIZE; ++i) {
+  creators_.reserve(kSize);
+  fields_.reserve(kSize);
+  for (size_t i = 0; i < kSize; ++i) {
     Creator creator;
     const std::string& first = picker.pick(first_names());
     const std::string& last = picker.pick(last_names());
@@ -59,7 +47,8 @@ CreatorCatalogue::CreatorCatalogue() {
       creator.niche = niches[i / countries.size()];
     }
     creator.id = "tt_" + std::to_string(100000 + i);
-    creator.display_name = first + " " + last;
+    creator.display_name = first;
+    creator.display_name.append(" ").append(last);
     creator.username = handle_part(first) + "." + handle_part(creator.niche) + std::to_string(i % 97);
     creator.country_code = country->code;
     creator.country_name = country->name;
@@ -129,7 +118,7 @@ CreatorSearch CreatorCatalogue::search(const CreatorQuery& query) const {
     if (a.creator->followers != b.creator->followers) return a.creator->followers > b.creator->followers;
     return a.creator->id < b.creator->id;
   });
-  if (found.size() > RESULT_LIMIT) found.resize(RESULT_LIMIT);
+  if (found.size() > kResultLimit) found.resize(kResultLimit);
   result.matches = std::move(found);
   return result;
 }

@@ -36,7 +36,7 @@ struct CreatorMatch {
 
 struct CreatorSearch {
   bool direct_username = false;       // the phrase was "@name"
-  std::vector<CreatorMatch> matches;  // best fit first, at most RESULT_LIMIT
+  std::vector<CreatorMatch> matches;  // best fit first, at most kResultLimit
   std::string empty_stage;            // why nothing matched: a stage word, or empty when something did
   std::string warning;                // the sentence for `empty_stage`
 };
@@ -50,8 +50,8 @@ struct CreatorFields {
 
 class CreatorCatalogue {
  public:
-  static constexpr size_t SIZE = 5000;
-  static constexpr size_t RESULT_LIMIT = 30;
+  static constexpr size_t kSize = 5000;
+  static constexpr size_t kResultLimit = 30;
 
   CreatorCatalogue();
   const std::vector<Creator>& creators() const { return creators_; }

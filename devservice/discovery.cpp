@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "job_timeline.h"
+#include "request_body.h"
 #include "service_state.h"
 #include "text_rules.h"
 
@@ -83,8 +84,7 @@ std::optional<int64_t> whole_count(const Json& value) {
 void start_search(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the search as a JSON object.");
-  const std::string query =
-      body->contains("query") && (*body)["query"].is_string() ? trim((*body)["query"].get<std::string>()) : "";
+  const std::string query = trim(text_field(*body, "query"));
   if (query.empty()) return send_error(res, 400, "Type a niche, country, or creator name.");
   if (utf8_length(query) > 200) return send_error(res, 400, "Keep the search under 200 characters.");
 
@@ -116,7 +116,7 @@ void start_search(ServiceState& state, const httplib::Request& req, httplib::Res
   Account* account = state.accounts.find_by_id(caller.account_id);
   if (!account) return send_error(res, 401, "Sign in to continue.");
   DiscoveryRun run;
-  if (auto refusal = state.ledger.reserve(*account, RESEARCH_CHARGE, COST_RESEARCH, run.charge)) {
+  if (auto refusal = state.ledger.reserve(*account, kResearchCharge, kCostResearch, run.charge)) {
     return send_error(res, refusal->status, refusal->sentence);
   }
   run.id = "run_" + random_hex(12);
@@ -217,11 +217,9 @@ void settle_discovery(ServiceState& state) {
   }
 }
 
-void add_discovery_routes(Router& router, ServiceState& state) {
-  router.post("/api/v1/discovery/search", Access::signed_in,
-              [&state](const auto& req, auto& res, const Caller& caller) { start_search(state, req, res, caller); });
-  router.get(R"(/api/v1/discovery/runs/([^/]+))", Access::signed_in,
-             [&state](const auto& req, auto& res, const Caller& caller) { poll_run(state, req, res, caller); });
+void add_discovery_routes(Router& router) {
+  router.post("/api/v1/discovery/search", Access::signed_in, start_search);
+  router.get(R"(/api/v1/discovery/runs/([^/]+))", Access::signed_in, poll_run);
 }
 
 }  // namespace devservice

@@ -29,7 +29,7 @@ struct DiscoveryRuns {
 Json discovery_run_json(const DiscoveryRun& run, int64_t elapsed_ms, const std::string& sort);
 bool discovery_run_ended(const DiscoveryRun& run, int64_t elapsed_ms);
 
-void add_discovery_routes(Router& router, ServiceState& state);
+void add_discovery_routes(Router& router);
 void settle_discovery(ServiceState& state);  // with the state's lock held
 
 }  // namespace devservice

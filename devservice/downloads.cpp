@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "job_timeline.h"
+#include "request_body.h"
 #include "service_state.h"
 #include "text_rules.h"
 
@@ -80,7 +81,7 @@ bool admit(ServiceState& state, DownloadJob& job, httplib::Response& res) {
     send_error(res, 401, "Sign in to continue.");
     return false;
   }
-  if (auto refusal = state.ledger.reserve(*account, DOWNLOAD_CHARGE, COST_PER_VIDEO, job.charge)) {
+  if (auto refusal = state.ledger.reserve(*account, kDownloadCharge, kCostPerVideo, job.charge)) {
     send_error(res, refusal->status, refusal->sentence);
     return false;
   }
@@ -91,8 +92,7 @@ bool admit(ServiceState& state, DownloadJob& job, httplib::Response& res) {
 void start_tiktok(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the download as a JSON object.");
-  const Json url_value = body->value("url", Json());
-  const std::string url = url_value.is_string() ? trim(url_value.get<std::string>()) : "";
+  const std::string url = trim(text_field(*body, "url"));
   if (link_platform(url) != "tiktok")
     return send_error(res, 400, "Paste a full TikTok link, including https://www.tiktok.com/.");
   const Json speed_value = body->value("speed", Json(1));
@@ -125,11 +125,9 @@ void start_archive(ServiceState& state, const httplib::Request& req, httplib::Re
   }
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the download as a JSON object.");
-  const Json url_value = body->value("url", Json());
-  const std::string url = url_value.is_string() ? trim(url_value.get<std::string>()) : "";
+  const std::string url = trim(text_field(*body, "url"));
   if (link_platform(url) != "youtube") return send_error(res, 400, "Paste a YouTube or youtu.be link.");
-  const Json option_value = body->value("option", Json("original"));
-  const std::string option = option_value.is_string() ? option_value.get<std::string>() : "";
+  const std::string option = text_field(*body, "option", "original");
   if (option != "original" && option != "modified")
     return send_error(res, 400, "Choose the original or the modified version.");
   const Json quality_value = body->value("quality", Json("1080"));
@@ -162,8 +160,8 @@ void poll_archive(ServiceState& state, const httplib::Request& req, httplib::Res
   send_json(res, 200, archive_status_json(*job, view, state.ledger.balance(caller.account_id)));
 }
 
-void serve_file(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller,
-                DownloadKind kind) {
+template <DownloadKind kind>
+void serve_file(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   std::filesystem::path file;
   {
     std::lock_guard lock(state.mutex);
@@ -218,21 +216,13 @@ void settle_downloads(ServiceState& state) {
   }
 }
 
-void add_download_routes(Router& router, ServiceState& state) {
-  router.post("/api/download/speed", Access::signed_in,
-              [&state](const auto& req, auto& res, const Caller& c) { start_tiktok(state, req, res, c); });
-  router.get(R"(/api/download/speed/([^/]+))", Access::signed_in,
-             [&state](const auto& req, auto& res, const Caller& c) { poll_tiktok(state, req, res, c); });
-  router.get(
-      R"(/api/download/speed/([^/]+)/file)", Access::signed_in,
-      [&state](const auto& req, auto& res, const Caller& c) { serve_file(state, req, res, c, DownloadKind::tiktok); });
-  router.post("/api/archive/download", Access::signed_in,
-              [&state](const auto& req, auto& res, const Caller& c) { start_archive(state, req, res, c); });
-  router.get(R"(/api/archive/status/([^/]+))", Access::signed_in,
-             [&state](const auto& req, auto& res, const Caller& c) { poll_archive(state, req, res, c); });
-  router.get(
-      R"(/api/archive/result/([^/]+))", Access::signed_in,
-      [&state](const auto& req, auto& res, const Caller& c) { serve_file(state, req, res, c, DownloadKind::archive); });
+void add_download_routes(Router& router) {
+  router.post("/api/download/speed", Access::signed_in, start_tiktok);
+  router.get(R"(/api/download/speed/([^/]+))", Access::signed_in, poll_tiktok);
+  router.get(R"(/api/download/speed/([^/]+)/file)", Access::signed_in, serve_file<DownloadKind::tiktok>);
+  router.post("/api/archive/download", Access::signed_in, start_archive);
+  router.get(R"(/api/archive/status/([^/]+))", Access::signed_in, poll_archive);
+  router.get(R"(/api/archive/result/([^/]+))", Access::signed_in, serve_file<DownloadKind::archive>);
 }
 
 }  // namespace devservice

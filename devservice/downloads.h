@@ -43,7 +43,7 @@ struct DownloadView {
 
 DownloadView download_view(const DownloadJob& job, int64_t elapsed_ms);
 
-void add_download_routes(Router& router, ServiceState& state);
+void add_download_routes(Router& router);
 void settle_downloads(ServiceState& state);  // with the state's lock held
 
 }  // namespace devservice

@@ -37,7 +37,7 @@ void send_mp4(httplib::Response& res, const std::filesystem::path& file) {
   res.set_header("Cache-Control", "no-store");
   res.set_content_provider(static_cast<size_t>(size), "video/mp4",
                            [stream](size_t offset, size_t length, httplib::DataSink& sink) {
-                             std::array<char, 64 * 1024> buffer{};
+                             std::array<char, size_t{64} * 1024> buffer{};
                              stream->seekg(static_cast<std::streamoff>(offset));
                              const auto want = std::min(length, buffer.size());
                              stream->read(buffer.data(), static_cast<std::streamsize>(want));
@@ -45,12 +45,6 @@ void send_mp4(httplib::Response& res, const std::filesystem::path& file) {
                              if (got <= 0) return false;
                              return sink.write(buffer.data(), static_cast<size_t>(got));
                            });
-}
-
-std::optional<Json> json_object_body(const httplib::Request& req) {
-  Json body = Json::parse(req.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object()) return std::nullopt;
-  return body;
 }
 
 std::string random_hex(size_t bytes) {
@@ -61,12 +55,12 @@ std::string random_hex(size_t bytes) {
     if (got < 0) throw std::runtime_error("the system's random generator failed");
     filled += static_cast<size_t>(got);
   }
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(bytes * 2);
   for (unsigned char c : raw) {
-    hex.push_back(digits[c >> 4]);
-    hex.push_back(digits[c & 15]);
+    hex.push_back(kHexDigits[c >> 4]);
+    hex.push_back(kHexDigits[c & 15]);
   }
   return hex;
 }

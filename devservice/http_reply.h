@@ -1,7 +1,6 @@
 #pragma once
 // Small helpers for the service's answers: JSON bodies, refusal sentences, files and cookies.
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include <httplib.h>
@@ -19,8 +18,6 @@ void send_file_refusal(httplib::Response& res, int status, const std::string& se
 // Streams a finished MP4 with its Content-Length, reading the file piece by piece.
 void send_mp4(httplib::Response& res, const std::filesystem::path& file);
 
-// The request body as a JSON object; absent when the body is not a JSON object.
-std::optional<Json> json_object_body(const httplib::Request& req);
 // Compact JSON text that never throws on bytes that are not UTF-8.
 std::string json_text(const Json& value);
 

@@ -21,13 +21,13 @@ std::string iso_time_minutes_ago(int minutes) {
 void Ledger::reset() {
   wallets_.clear();
   next_entry_ = 1;
-  constexpr int day = 24 * 60;
-  record("usr_demo", "STARTER_GRANT", 50, 9 * day);
-  record("usr_demo", "PLAY_PURCHASE", 2500, 6 * day);
-  record("usr_demo", "DOWNLOAD_VIDEO_RESERVE", -COST_PER_VIDEO, 2 * day);
-  record("usr_demo", "DOWNLOAD_VIDEO_COMMIT", 0, 2 * day);
+  constexpr int kDay = 24 * 60;
+  record("usr_demo", "STARTER_GRANT", 50, 9 * kDay);
+  record("usr_demo", "PLAY_PURCHASE", 2500, 6 * kDay);
+  record("usr_demo", "DOWNLOAD_VIDEO_RESERVE", -kCostPerVideo, 2 * kDay);
+  record("usr_demo", "DOWNLOAD_VIDEO_COMMIT", 0, 2 * kDay);
   wallets_["usr_demo"].purchases.push_back(Purchase{"pur_demo_boost", "Boost", "Completed", "Google Play", 2500, 5.0});
-  record("usr_newbie", "STARTER_GRANT", 50, day);
+  record("usr_newbie", "STARTER_GRANT", 50, kDay);
 }
 
 void Ledger::record(const std::string& account_id, const std::string& reason, int64_t delta, int age_minutes) {
@@ -86,9 +86,9 @@ Json Ledger::credits_json(const Account& account) const {
   }
   return Json{{"ok", true},
               {"balance", balance(account.id)},
-              {"costPerVideo", COST_PER_VIDEO},
-              {"costResearch", COST_RESEARCH},
-              {"costYoutubeResearch", COST_YOUTUBE_RESEARCH},
+              {"costPerVideo", kCostPerVideo},
+              {"costResearch", kCostResearch},
+              {"costYoutubeResearch", kCostYoutubeResearch},
               {"accountVerified", account.account_verified},
               {"history", history}};
 }

@@ -12,10 +12,10 @@
 
 namespace devservice {
 
-inline constexpr int64_t COST_PER_VIDEO = 5;
-inline constexpr int64_t COST_RESEARCH = 10;
-inline constexpr int64_t COST_YOUTUBE_RESEARCH = 8;
-inline constexpr int64_t COST_REACTION = 5;
+inline constexpr int64_t kCostPerVideo = 5;
+inline constexpr int64_t kCostResearch = 10;
+inline constexpr int64_t kCostYoutubeResearch = 8;
+inline constexpr int64_t kCostReaction = 5;
 
 // The three ledger kinds of one kind of paid work.
 struct ChargeKinds {
@@ -23,12 +23,12 @@ struct ChargeKinds {
   const char* commit;
   const char* refund;
 };
-inline constexpr ChargeKinds DOWNLOAD_CHARGE{"DOWNLOAD_VIDEO_RESERVE", "DOWNLOAD_VIDEO_COMMIT",
+inline constexpr ChargeKinds kDownloadCharge{"DOWNLOAD_VIDEO_RESERVE", "DOWNLOAD_VIDEO_COMMIT",
                                              "DOWNLOAD_VIDEO_REFUND"};
-inline constexpr ChargeKinds RESEARCH_CHARGE{"RESEARCH_DISCOVER", "RESEARCH_DISCOVER_COMMIT",
+inline constexpr ChargeKinds kResearchCharge{"RESEARCH_DISCOVER", "RESEARCH_DISCOVER_COMMIT",
                                              "RESEARCH_DISCOVER_REFUND"};
-inline constexpr ChargeKinds YOUTUBE_CHARGE{"YOUTUBE_RESEARCH", "YOUTUBE_RESEARCH_COMMIT", "YOUTUBE_RESEARCH_REFUND"};
-inline constexpr ChargeKinds REACTION_CHARGE{"TFS_REACTION", "TFS_REACTION_COMMIT", "TFS_REACTION_REFUND"};
+inline constexpr ChargeKinds kYoutubeCharge{"YOUTUBE_RESEARCH", "YOUTUBE_RESEARCH_COMMIT", "YOUTUBE_RESEARCH_REFUND"};
+inline constexpr ChargeKinds kReactionCharge{"TFS_REACTION", "TFS_REACTION_COMMIT", "TFS_REACTION_REFUND"};
 
 struct LedgerEntry {
   std::string id;

@@ -9,17 +9,17 @@
 namespace devservice {
 namespace {
 
-constexpr int CLIP_SECONDS = 3;
-constexpr int WORKERS = 2;
+constexpr int kClipSeconds = 3;
+constexpr int kWorkers = 2;
 // Far more than a few seconds of small video take; a stuck ffmpeg must not hold a worker for ever.
-constexpr std::chrono::seconds FFMPEG_TIME_LIMIT{90};
+constexpr std::chrono::seconds kFfmpegTimeLimit{90};
 
 struct Size {
   int width;
   int height;
 };
 
-constexpr Size TIKTOK_SIZE{180, 320};
+constexpr Size kTiktokSize{180, 320};
 
 // Small stand-ins for the qualities a client asks for: one tenth of each height, 16:9.
 Size youtube_size(const std::string& quality) {
@@ -46,9 +46,9 @@ std::vector<std::string> test_pattern_inputs(Size size, int tone_hz) {
   append(args,
          {"-f", "lavfi", "-i",
           "testsrc2=size=" + std::to_string(size.width) + "x" + std::to_string(size.height) +
-              ":rate=24:duration=" + std::to_string(CLIP_SECONDS),
+              ":rate=24:duration=" + std::to_string(kClipSeconds),
           "-f", "lavfi", "-i",
-          "sine=frequency=" + std::to_string(tone_hz) + ":sample_rate=44100:duration=" + std::to_string(CLIP_SECONDS)});
+          "sine=frequency=" + std::to_string(tone_hz) + ":sample_rate=44100:duration=" + std::to_string(kClipSeconds)});
   return args;
 }
 
@@ -91,7 +91,7 @@ bool still_usable(const MediaFuture& clip) {
 }  // namespace
 
 MediaStore::MediaStore() : folder_(make_private_folder()) {
-  for (int i = 0; i < WORKERS; ++i) workers_.emplace_back([this] { work_loop(); });
+  for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { work_loop(); });
 }
 
 MediaStore::~MediaStore() {
@@ -142,7 +142,7 @@ MediaFuture MediaStore::cached(const std::string& key, std::vector<std::string> 
   std::packaged_task<MediaFile()> task([this, args, final_path, partial_path]() -> MediaFile {
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
-    if (!run_program(args, folder_, folder_ / "ffmpeg.log", FFMPEG_TIME_LIMIT)) return std::nullopt;
+    if (!run_program(args, folder_, folder_ / "ffmpeg.log", kFfmpegTimeLimit)) return std::nullopt;
     std::error_code ec;
     std::filesystem::rename(partial_path, final_path, ec);
     return ec ? MediaFile{} : MediaFile{final_path};
@@ -156,13 +156,13 @@ MediaFuture MediaStore::cached(const std::string& key, std::vector<std::string> 
 
 SourceClip MediaStore::tiktok_clip(double speed) {
   const bool faster = speed > 1.0;
-  auto args = test_pattern_inputs(TIKTOK_SIZE, 440);
+  auto args = test_pattern_inputs(kTiktokSize, 440);
   if (faster) {
     append(args, {"-filter_complex", "[0:v]setpts=PTS/1.2[v];[1:a]atempo=1.2[a]", "-map", "[v]", "-map", "[a]"});
   }
   append_encoding(args);
-  const double seconds = faster ? CLIP_SECONDS / 1.2 : CLIP_SECONDS;
-  return {cached(faster ? "tiktok-1.2x" : "tiktok", args), TIKTOK_SIZE.width, TIKTOK_SIZE.height, seconds};
+  const double seconds = faster ? kClipSeconds / 1.2 : kClipSeconds;
+  return {cached(faster ? "tiktok-1.2x" : "tiktok", args), kTiktokSize.width, kTiktokSize.height, seconds};
 }
 
 SourceClip MediaStore::youtube_clip(const std::string& quality, bool modified) {
@@ -171,7 +171,7 @@ SourceClip MediaStore::youtube_clip(const std::string& quality, bool modified) {
   if (modified) append(args, {"-vf", "hflip,hue=s=0"});
   append_encoding(args);
   const std::string key = "youtube-" + std::to_string(size.height) + (modified ? "-modified" : "");
-  return {cached(key, args), size.width, size.height, CLIP_SECONDS};
+  return {cached(key, args), size.width, size.height, kClipSeconds};
 }
 
 MediaFuture MediaStore::merge(MergeRequest request) {
@@ -193,7 +193,7 @@ MediaFuture MediaStore::merge(MergeRequest request) {
     append(args, {"-fps_mode", "vfr"});
     append_encoding(args);
     args.push_back("merged.mp4");
-    if (!run_program(args, work_dir, work_dir / "ffmpeg.log", FFMPEG_TIME_LIMIT)) return std::nullopt;
+    if (!run_program(args, work_dir, work_dir / "ffmpeg.log", kFfmpegTimeLimit)) return std::nullopt;
     return work_dir / "merged.mp4";
   });
 }

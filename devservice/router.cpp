@@ -21,12 +21,12 @@ void answer_with_fault(const Fault& fault, const httplib::Request& req, httplib:
   }
   if (fault.drop == "mid-body") {
     // Announce a body, send half of it, then close.
-    constexpr size_t announced = 64 * 1024;
+    constexpr size_t kAnnouncedBytes = size_t{64} * 1024;
     res.status = fault.status == 0 ? 200 : fault.status;
-    res.set_content_provider(announced, fault.content_type.empty() ? "video/mp4" : fault.content_type,
+    res.set_content_provider(kAnnouncedBytes, fault.content_type.empty() ? "video/mp4" : fault.content_type,
                              [](size_t offset, size_t, httplib::DataSink& sink) {
                                if (offset > 0) return false;
-                               const std::string half(announced / 2, '\0');
+                               const std::string half(kAnnouncedBytes / 2, '\0');
                                sink.write(half.data(), half.size());
                                return false;  // the library closes the connection with the body unfinished
                              });
@@ -56,7 +56,7 @@ void Router::post(const std::string& pattern, Access access, RouteHandler handle
 }
 
 void Router::add_unknown_path_answers() {
-  const auto unknown = [](const httplib::Request&, httplib::Response& res, const Caller&) {
+  const auto unknown = [](ServiceState&, const httplib::Request&, httplib::Response& res, const Caller&) {
     send_error(res, 404, "ZOLT Quarn does not offer that request.");
   };
   for (const char* pattern : {R"(/api/.*)", R"(/tfs/.*)"}) {
@@ -95,14 +95,14 @@ void Router::handle(ServiceState& state, const httplib::Request& req, httplib::R
   }
 
   Caller caller;
-  caller.token = cookie_value(req, SESSION_COOKIE);
+  caller.token = cookie_value(req, kSessionCookie);
   {
     std::lock_guard lock(state.mutex);
     state.settle_all();
     if (const Account* account = state.accounts.session_account(caller.token)) caller.account_id = account->id;
   }
   if (access == Access::signed_in && caller.account_id.empty()) return send_error(res, 401, "Sign in to continue.");
-  handler(req, res, caller);
+  handler(state, req, res, caller);
 }
 
 }  // namespace devservice

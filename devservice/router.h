@@ -18,9 +18,10 @@ struct Caller {
 
 enum class Access { anyone, signed_in };
 
-using RouteHandler = std::function<void(const httplib::Request&, httplib::Response&, const Caller&)>;
+// A route's answer; it is given the service's state with the request.
+using RouteHandler = std::function<void(ServiceState&, const httplib::Request&, httplib::Response&, const Caller&)>;
 
-inline constexpr char SESSION_COOKIE[] = "quarn_session";
+inline constexpr char kSessionCookie[] = "quarn_session";
 
 class Router {
  public:

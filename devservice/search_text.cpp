@@ -17,7 +17,7 @@ bool ends_with(std::string_view text, std::string_view end) {
 }
 
 // A stem shorter than this says too little ("s" of "ss"), so the ending stays.
-constexpr size_t SHORTEST_STEM = 3;
+constexpr size_t kShortestStem = 3;
 
 }  // namespace
 
@@ -56,7 +56,7 @@ std::vector<std::string> text_words(std::string_view text) {
 std::string word_stem(std::string_view word) {
   std::string stem(word);
   const auto strip = [&](std::string_view end, std::string_view put = {}) {
-    if (!ends_with(stem, end) || stem.size() - end.size() + put.size() < SHORTEST_STEM) return false;
+    if (!ends_with(stem, end) || stem.size() - end.size() + put.size() < kShortestStem) return false;
     stem.resize(stem.size() - end.size());
     stem.append(put);
     return true;
@@ -96,6 +96,17 @@ bool SearchField::matches(std::string_view query_word) const {
     if (words_[i].starts_with(stem) || stems_[i] == stem) return true;
   }
   return false;
+}
+
+std::optional<double> words_fit(const std::vector<std::string>& words, std::initializer_list<WeightedField> fields) {
+  double fit = 0;
+  for (const auto& word : words) {
+    const auto match =
+        std::find_if(fields.begin(), fields.end(), [&](const WeightedField& f) { return f.field.matches(word); });
+    if (match == fields.end()) return std::nullopt;
+    fit += match->weight;
+  }
+  return fit;
 }
 
 }  // namespace devservice

@@ -1,6 +1,8 @@
 #pragma once
 // How the service's searches read text: words without case or accents, each matching its simple
 // stem and plural, and a phrase matching when every word of it does.
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +31,14 @@ class SearchField {
   std::vector<std::string> words_;
   std::vector<std::string> stems_;
 };
+
+// A field a search looks in and what a query word matching it adds to the fit.
+struct WeightedField {
+  const SearchField& field;
+  double weight;
+};
+// How well an entry fits the query words: each word adds the weight of the first field (in the order
+// given) it matches. Absent when some word matches none of them.
+std::optional<double> words_fit(const std::vector<std::string>& words, std::initializer_list<WeightedField> fields);
 
 }  // namespace devservice

@@ -15,15 +15,15 @@ namespace devservice {
 namespace {
 
 // Enough for a largest reaction recording (80 MiB) and its multipart framing.
-constexpr size_t MAX_REQUEST_BYTES = 96 * 1024 * 1024;
+constexpr size_t kMaxRequestBytes = size_t{96} * 1024 * 1024;
 // Requests that wait on work (a prepare, a slow fault) hold a thread each; keep plenty for the rest.
-constexpr size_t SERVER_THREADS = 32;
+constexpr size_t kServerThreads = 32;
 
 }  // namespace
 
 DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(std::move(options))) {
-  server_.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
-  server_.set_payload_max_length(MAX_REQUEST_BYTES);
+  server_.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  server_.set_payload_max_length(kMaxRequestBytes);
   // The library's default also sets SO_REUSEPORT, which lets a second service share a busy port
   // and split its requests; a taken port must refuse to start instead.
   server_.set_socket_options([](socket_t sock) {
@@ -32,7 +32,7 @@ DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(st
   });
   server_.set_read_timeout(30);
   server_.set_write_timeout(60);
-  server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+  server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {
     std::string what = "unknown failure";
     try {
       if (error) std::rethrow_exception(error);
@@ -44,11 +44,11 @@ DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(st
   });
 
   Router router(server_, *state_);
-  add_auth_routes(router, *state_);
-  add_discovery_routes(router, *state_);
-  add_youtube_routes(router, *state_);
-  add_download_routes(router, *state_);
-  add_transform_routes(router, *state_);
+  add_auth_routes(router);
+  add_discovery_routes(router);
+  add_youtube_routes(router);
+  add_download_routes(router);
+  add_transform_routes(router);
   router.add_unknown_path_answers();
   if (state_->options.test_controls) add_control_routes(server_, *state_);
 }

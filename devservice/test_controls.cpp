@@ -11,7 +11,7 @@
 namespace devservice {
 namespace {
 
-constexpr size_t LOGGED_BODY_LIMIT = 64 * 1024;
+constexpr size_t kLoggedBodyLimit = size_t{64} * 1024;
 
 bool path_matches(const std::string& pattern, const std::string& path) {
   if (!pattern.empty() && pattern.back() == '*')
@@ -131,7 +131,7 @@ void TestControls::record(const httplib::Request& req) {
   Json entry{{"method", req.method},        {"path", req.path},
              {"target", req.target},        {"query", query},
              {"headers", headers},          {"headerList", header_list},
-             {"bodySize", req.body.size()}, {"body", req.body.substr(0, LOGGED_BODY_LIMIT)}};
+             {"bodySize", req.body.size()}, {"body", req.body.substr(0, kLoggedBodyLimit)}};
   if (req.is_multipart_form_data()) {
     entry["body"] = "";
     entry["form"] = form_json(req);
@@ -141,7 +141,7 @@ void TestControls::record(const httplib::Request& req) {
   std::lock_guard lock(mutex_);
   entry["seq"] = next_sequence_++;
   requests_.push_back(std::move(entry));
-  if (requests_.size() > LOG_LIMIT) requests_.pop_front();
+  if (requests_.size() > kLogLimit) requests_.pop_front();
 }
 
 Json TestControls::requests_json(const std::string& path, const std::string& method, uint64_t since) const {

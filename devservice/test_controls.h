@@ -23,12 +23,13 @@ struct Fault {
   std::string drop;          // "": answer; "before-head": close with no answer; "mid-body": close halfway
 };
 
-std::optional<Fault> fault_from_json(const Json& spec, std::string& problem);
+// The fault a test posted as JSON fields; absent, with `problem` saying why, when they do not make one.
+std::optional<Fault> fault_from_json(const Json& fields, std::string& problem);
 Json fault_json(const Fault& fault);
 
 class TestControls {
  public:
-  static constexpr size_t LOG_LIMIT = 2000;
+  static constexpr size_t kLogLimit = 2000;
 
   void reset();
   void add_fault(Fault fault);

@@ -4,16 +4,17 @@
 #include <thread>
 
 #include "job_timeline.h"
+#include "request_body.h"
 #include "service_state.h"
 #include "text_rules.h"
 
 namespace devservice {
 namespace {
 
-constexpr size_t MAX_REACTION_BYTES = 80 * 1024 * 1024;
-constexpr size_t MAX_COMMENTARY_CHARS = 500;
-constexpr auto LONGEST_PREPARE_WAIT = std::chrono::seconds(170);
-constexpr auto PREPARE_POLL = std::chrono::milliseconds(40);
+constexpr size_t kMaxReactionBytes = size_t{80} * 1024 * 1024;
+constexpr size_t kMaxCommentaryChars = 500;
+constexpr auto kLongestPrepareWait = std::chrono::seconds(170);
+constexpr auto kPreparePoll = std::chrono::milliseconds(40);
 
 const std::vector<Phase>& prepare_phases() {
   static const std::vector<Phase> phases = {{"preparing", "download", 1500}, {"preparing", "transcode", 1500}};
@@ -66,16 +67,15 @@ TransformJob* find_owned(ServiceState& state, const std::string& key, const Call
 void prepare(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the source video as a JSON object.");
-  const Json url_value = body->value("videoUrl", Json());
-  const std::string url = url_value.is_string() ? trim(url_value.get<std::string>()) : "";
-  const Json platform_value = body->value("platform", Json());
-  const std::string platform = platform_value.is_string() ? platform_value.get<std::string>() : "";
+  const std::string url = trim(text_field(*body, "videoUrl"));
+  const std::string platform = text_field(*body, "platform");
   if (url.empty() || (platform != "tiktok" && platform != "youtube") || link_platform(url) != platform) {
     return send_error(res, 400, "Paste a TikTok or YouTube link to use as the source video.");
   }
-  const Json prepare_value = body->value("prepareId", Json());
-  const std::string prepare_id = prepare_value.is_string() ? prepare_value.get<std::string>() : "";
-  if (!prepare_value.is_null() && !valid_prepare_id(prepare_id)) {
+  // A null prepare id counts as none.
+  const bool names_prepare_id = !body->value("prepareId", Json()).is_null();
+  const std::string prepare_id = text_field(*body, "prepareId");
+  if (names_prepare_id && !valid_prepare_id(prepare_id)) {
     return send_error(res, 400, "The prepare id must be 1 to 64 letters, digits or hyphens.");
   }
 
@@ -106,7 +106,7 @@ void prepare(ServiceState& state, const httplib::Request& req, httplib::Response
 
   // The answer waits until the source is ready, as the real service's does; clients poll the status
   // by their prepare id meanwhile.
-  const auto give_up = std::chrono::steady_clock::now() + LONGEST_PREPARE_WAIT;
+  const auto give_up = std::chrono::steady_clock::now() + kLongestPrepareWait;
   while (std::chrono::steady_clock::now() < give_up) {
     {
       std::lock_guard lock(state.mutex);
@@ -127,7 +127,7 @@ void prepare(ServiceState& state, const httplib::Request& req, httplib::Response
                               {"creditsRemaining", state.ledger.balance(caller.account_id)}});
       }
     }
-    std::this_thread::sleep_for(PREPARE_POLL);
+    std::this_thread::sleep_for(kPreparePoll);
   }
   send_error(res, 504, "Preparing the source video took too long. Retry.");
 }
@@ -148,11 +148,11 @@ void merge(ServiceState& state, const httplib::Request& req, httplib::Response& 
   const std::string layout = form_text(req, "layout");
   if (layout != "split" && layout != "pip") return send_error(res, 400, "Choose the split or pip layout.");
   const std::string commentary = form_text(req, "commentary");
-  if (utf8_length(commentary) > MAX_COMMENTARY_CHARS)
+  if (utf8_length(commentary) > kMaxCommentaryChars)
     return send_error(res, 400, "Keep the commentary to 500 characters.");
   const auto webcam = req.has_file("webcam") ? req.get_file_value("webcam") : httplib::MultipartFormData{};
   if (webcam.content.empty()) return send_error(res, 400, "Record a reaction before merging.");
-  if (webcam.content.size() > MAX_REACTION_BYTES) {
+  if (webcam.content.size() > kMaxReactionBytes) {
     return send_error(res, 413, "That recording is too large. Record a shorter reaction.");
   }
 
@@ -166,7 +166,7 @@ void merge(ServiceState& state, const httplib::Request& req, httplib::Response& 
   if (view.merging) return send_error(res, 409, "A merge is already running for this video.");
   Account* account = state.accounts.find_by_id(caller.account_id);
   if (!account) return send_error(res, 401, "Sign in to continue.");
-  if (auto refusal = state.ledger.reserve(*account, REACTION_CHARGE, COST_REACTION, job->charge)) {
+  if (auto refusal = state.ledger.reserve(*account, kReactionCharge, kCostReaction, job->charge)) {
     return send_error(res, refusal->status, refusal->sentence);
   }
   job->merges_started += 1;
@@ -261,15 +261,11 @@ void settle_transforms(ServiceState& state) {
   }
 }
 
-void add_transform_routes(Router& router, ServiceState& state) {
-  router.post("/tfs/api/transform/prepare", Access::signed_in,
-              [&state](const auto& req, auto& res, const Caller& c) { prepare(state, req, res, c); });
-  router.get(R"(/tfs/api/transform/jobs/([^/]+)/status)", Access::signed_in,
-             [&state](const auto& req, auto& res, const Caller& c) { job_status(state, req, res, c); });
-  router.post("/tfs/api/transform/merge", Access::signed_in,
-              [&state](const auto& req, auto& res, const Caller& c) { merge(state, req, res, c); });
-  router.get(R"(/tfs/api/transform/jobs/([^/]+)/merged)", Access::signed_in,
-             [&state](const auto& req, auto& res, const Caller& c) { merged_file(state, req, res, c); });
+void add_transform_routes(Router& router) {
+  router.post("/tfs/api/transform/prepare", Access::signed_in, prepare);
+  router.get(R"(/tfs/api/transform/jobs/([^/]+)/status)", Access::signed_in, job_status);
+  router.post("/tfs/api/transform/merge", Access::signed_in, merge);
+  router.get(R"(/tfs/api/transform/jobs/([^/]+)/merged)", Access::signed_in, merged_file);
 }
 
 }  // namespace devservice

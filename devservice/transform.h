@@ -45,7 +45,7 @@ struct TransformView {
 
 TransformView transform_view(const TransformJob& job, int64_t now_ms);
 
-void add_transform_routes(Router& router, ServiceState& state);
+void add_transform_routes(Router& router);
 void settle_transforms(ServiceState& state);  // with the state's lock held
 
 }  // namespace devservice

@@ -4,6 +4,6 @@
 
 namespace devservice {
 
-void add_youtube_routes(Router& router, ServiceState& state);
+void add_youtube_routes(Router& router);
 
 }  // namespace devservice

@@ -36,16 +36,16 @@ CommandResult ServiceSession::save(const std::string& path, const std::string& f
 
 CommandResult ServiceSession::merge(const std::string& job_id, const std::string& layout, const std::string& commentary,
                                     const std::string& reaction, const std::string& webcam_name) {
-  const CommandResult begun = backend_.call("studio_upload_begin", Json::object());
+  CommandResult begun = backend_.call("studio_upload_begin", Json::object());
   if (!begun.ok) return begun;
   const Json upload_id = begun.value;
-  constexpr size_t chunk_size = 32768;
-  for (size_t offset = 0; offset < reaction.size(); offset += chunk_size) {
+  constexpr size_t kChunkSize = 32768;
+  for (size_t offset = 0; offset < reaction.size(); offset += kChunkSize) {
     Json chunk = Json::array();
-    for (size_t i = offset; i < std::min(reaction.size(), offset + chunk_size); ++i) {
+    for (size_t i = offset; i < std::min(reaction.size(), offset + kChunkSize); ++i) {
       chunk.push_back(static_cast<unsigned char>(reaction[i]));
     }
-    const CommandResult sent = backend_.call("studio_upload_chunk", Json{{"id", upload_id}, {"chunk", chunk}});
+    CommandResult sent = backend_.call("studio_upload_chunk", Json{{"id", upload_id}, {"chunk", chunk}});
     if (!sent.ok) return sent;
   }
   return backend_.call("studio_merge", Json{{"jobId", job_id},
@@ -117,7 +117,7 @@ std::string make_reaction_webm(int width, int height) {
                                              "libopus",
                                              "reaction.webm"},
                                             folder, folder / "ffmpeg.log", std::chrono::seconds(60));
-  const std::string bytes = made ? read_file(folder / "reaction.webm") : std::string{};
+  std::string bytes = made ? read_file(folder / "reaction.webm") : std::string{};
   fs::remove_all(folder);
   return bytes;
 }
