@@ -5,7 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/command_bridge.h"
+#include "shell/command_router.h"
 
 namespace quarn::shell {
 
