@@ -17,8 +17,8 @@ namespace quarn::shell {
 namespace {
 
 constexpr std::string_view kChunkPath = "/__bridge/chunk";
-constexpr std::size_t kMaxChunkBytes = 16 * 1024 * 1024;
-constexpr gsize kReadPiece = 64 * 1024;
+constexpr std::size_t kMaxChunkBytes = std::size_t{16} * 1024 * 1024;
+constexpr gsize kReadPiece = gsize{64} * 1024;
 
 // Answers with `body`; the Content-Type goes into the headers as well, or fetch() sees none.
 void respond(WebKitURISchemeRequest* request, guint status, std::string_view content_type, std::string body,

@@ -81,9 +81,8 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
   router_.watch("save_download", [this](const CommandResult& saved) { saved_files_.remember(saved); });
   router_.add_operation("open_saved_file",
                         [this](const Json& args, ReplySink sink) { saved_files_.open(args, std::move(sink)); });
-  router_.add_operation("notify_finished", [this](const Json& args, ReplySink sink) {
-    work_status_->notify_finished(args, std::move(sink));
-  });
+  router_.add_operation("notify_finished",
+                        [this](const Json& args, const ReplySink& sink) { work_status_->notify_finished(args, sink); });
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);

@@ -29,7 +29,7 @@ void WorkStatus::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
   gtk_window_set_title(static_cast<WorkStatus*>(self)->window_, title && *title ? title : kProductName.data());
 }
 
-void WorkStatus::notify_finished(const Json& args, ReplySink sink) {
+void WorkStatus::notify_finished(const Json& args, const ReplySink& sink) {
   const auto notice = read_finished_notice(args);
   if (!notice) {
     sink(CommandResult::failure(kNoticeRefused));
