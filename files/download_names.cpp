@@ -1,15 +1,8 @@
 #include "files/download_names.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 
-#include "files/platform_paths.h"
+#include "files/file_system.h"
 #include "service/text/utf8_text.h"
 
 namespace quarn {
@@ -59,30 +52,6 @@ void trim(std::string& text, char c) {
   text = text.substr(begin, text.find_last_not_of(c) - begin + 1);
 }
 
-OwnedFile owned(const fs::path& path, int fd) {
-  struct stat info {};
-  fstat(fd, &info);
-  return {path, UniqueFd(fd), info.st_dev, info.st_ino};
-}
-
-int create_exclusive(const fs::path& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-
-// Deletes `path` when it is a regular file of ours that no save holds locked and that has not
-// changed for kLeftoverAge: another program writing it without a lock would have touched it since.
-bool remove_if_left_over(const fs::path& path) {
-  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat info {};
-  if (!fd.valid() || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) return false;
-  const auto changed = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
-  if (std::chrono::system_clock::now() - changed < kLeftoverAge) return false;
-  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
-  const OwnedFile file{path, UniqueFd(), info.st_dev, info.st_ino};
-  file.remove_if_ours();
-  return true;
-}
-
 }  // namespace
 
 std::optional<fs::path> downloads_folder() {
@@ -115,15 +84,6 @@ NameParts split_extension(std::string_view name) {
   return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
 }
 
-bool OwnedFile::still_ours() const {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
-}
-
-void OwnedFile::remove_if_ours() const {
-  if (still_ours()) unlink(path.c_str());
-}
-
 std::optional<fs::path> download_name_candidate(const fs::path& folder, std::string_view name, int attempt) {
   if (attempt == 0) return folder / std::string(name);
   if (attempt > kLastNumber) return std::nullopt;
@@ -135,8 +95,7 @@ std::optional<fs::path> download_name_candidate(const fs::path& folder, std::str
 std::optional<fs::path> free_download_name(const fs::path& folder, std::string_view name) {
   for (int attempt = 0;; ++attempt) {
     auto candidate = download_name_candidate(folder, name, attempt);
-    struct stat info {};
-    if (!candidate || (lstat(candidate->c_str(), &info) != 0 && errno == ENOENT)) return candidate;
+    if (!candidate || platform::name_is_free(*candidate)) return candidate;
   }
 }
 
@@ -144,18 +103,9 @@ std::optional<fs::path> move_to_free_name(const OwnedFile& temporary, const fs::
   for (int attempt = 0;; ++attempt) {
     auto candidate = download_name_candidate(folder, name, attempt);
     if (!candidate || !temporary.still_ours()) return std::nullopt;
-    // Neither call ever replaces a file, and a rename onto a new name spares ext4 the flush of the
-    // whole file that it forces on a rename over an existing one.
-    if (renameat2(AT_FDCWD, temporary.path.c_str(), AT_FDCWD, candidate->c_str(), RENAME_NOREPLACE) == 0) {
-      return candidate;
-    }
-    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {  // no such rename here
-      if (link(temporary.path.c_str(), candidate->c_str()) == 0) {
-        unlink(temporary.path.c_str());
-        return candidate;
-      }
-    }
-    if (errno != EEXIST) return std::nullopt;
+    bool taken = false;
+    if (platform::move_without_replacing(temporary.path, *candidate, taken)) return candidate;
+    if (!taken) return std::nullopt;
   }
 }
 
@@ -165,18 +115,14 @@ std::optional<OwnedFile> create_temporary_for(const fs::path& final_path) {
     const std::string suffix = attempt == 0 ? ".part" : "." + std::to_string(attempt) + ".part";
     const fs::path candidate = final_path.parent_path() / (stem + suffix);
     if (candidate == final_path) continue;  // a final name of the temporary form
-    int fd = create_exclusive(candidate);
-    if (fd < 0 && errno == EEXIST) {
-      // Checking for a leftover changes errno (a held lock leaves EAGAIN): decide here instead.
-      if (!remove_if_left_over(candidate)) continue;
-      fd = create_exclusive(candidate);
+    bool taken = false;
+    auto file = platform::create_locked_file(candidate, taken);
+    if (!file && taken) {
+      if (!platform::remove_if_left_over(candidate, kLeftoverAge)) continue;
+      file = platform::create_locked_file(candidate, taken);
     }
-    if (fd >= 0) {
-      // Held until the file is closed: another save then never takes it for a leftover.
-      flock(fd, LOCK_EX | LOCK_NB);
-      return owned(candidate, fd);
-    }
-    if (errno != EEXIST) return std::nullopt;
+    if (file) return file;
+    if (!taken) return std::nullopt;
   }
   return std::nullopt;
 }

@@ -1,13 +1,11 @@
 #pragma once
 // Where a download is saved: the Downloads folder, the cleaned name, a free name claimed in it.
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "files/unique_fd.h"
+#include "files/file_system.h"
 
 namespace quarn {
 
@@ -29,18 +27,7 @@ struct NameParts {
 };
 NameParts split_extension(std::string_view name);
 
-// A file this save created itself. It stays open so that its inode cannot be freed and reused:
-// a file swapped in under the same name later is then never mistaken for it.
-struct OwnedFile {
-  std::filesystem::path path;
-  UniqueFd fd;
-  dev_t device = 0;
-  ino_t inode = 0;
-
-  bool still_ours() const;
-  // Deletes the file, but only while it is still the one this save created.
-  void remove_if_ours() const;
-};
+using platform::OwnedFile;
 
 // The names a download may take, in order: name, stem-2.ext … stem-999.ext, stem-<pid>.ext.
 // `attempt` counts from 0; nullopt past the last.

@@ -1,7 +1,6 @@
 #pragma once
-// An owned POSIX file descriptor, closed when dropped.
-#include <unistd.h>
-
+// An owned file descriptor, closed when dropped.
+#include <cstddef>
 #include <utility>
 
 namespace quarn {
@@ -24,11 +23,9 @@ class UniqueFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  // Closes now; false when close reports an error (a delayed write failure, for one).
-  bool close_checked() { return ::close(std::exchange(fd_, -1)) == 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  }
+  // Closes now; false when closing reports an error (a delayed write failure, for one).
+  bool close_checked();
+  void reset();
 
  private:
   int fd_ = -1;

@@ -2,14 +2,10 @@
 // temporary file per upload until the merge takes it.
 #include "files/upload_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 
 #include "files/file_commands.h"
-#include "files/platform_paths.h"
-#include "files/unique_fd.h"
+#include "files/file_system.h"
 #include "service/api_state.h"
 #include "service/relay_common.h"
 
@@ -42,9 +38,7 @@ CommandResult studio_upload_begin(ApiState& state) {
   const fs::path folder = upload_folder();
   if (!platform::ensure_private_folder(folder)) return CommandResult::failure(kCouldNotStart);
   const fs::path file = folder / id;
-  UniqueFd created(open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!created.valid()) return CommandResult::failure(kCouldNotStart);
-  created.reset();
+  if (!platform::create_private_file(file)) return CommandResult::failure(kCouldNotStart);
   const bool usable = state.uploads.with([&](UploadStore& store) { store[id] = ReactionUpload{file, 0}; });
   if (!usable) return CommandResult::failure(kSessionLockFailed);
   return CommandResult::success(id);
@@ -71,11 +65,7 @@ CommandResult studio_upload_chunk(ApiState& state, std::string_view id, std::spa
   if (!usable) return CommandResult::failure(kSessionLockFailed);
   if (refusal) return CommandResult::failure(*refusal);
 
-  // No O_CREAT: a file deleted behind the store's back is not silently started afresh.
-  UniqueFd append(open(file.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
-  if (!append.valid() || !write_all(append.get(), chunk.data(), chunk.size()) || !append.close_checked()) {
-    return CommandResult::failure(kWriteFailed);
-  }
+  if (!platform::append_to_file(file, chunk)) return CommandResult::failure(kWriteFailed);
   return CommandResult::success(nullptr);
 }
 
@@ -95,7 +85,7 @@ void discard_uploads(ApiState& state) {
   UploadStore discarded;
   state.uploads.with([&](UploadStore& store) { discarded.swap(store); });
   // The files are deleted after the lock is released: no disk work under the lock.
-  for (const auto& [id, upload] : discarded) unlink(upload.file_path.c_str());
+  for (const auto& [id, upload] : discarded) platform::remove_file(upload.file_path);
 }
 
 }  // namespace quarn

@@ -12,7 +12,7 @@ inline constexpr std::string_view kServiceOrigin = QUARN_SERVICE_ORIGIN;
 // The program's own origin: the embedded files and the chunk endpoint live here.
 inline constexpr const char* kAppScheme = "zolt-quarn";
 inline constexpr std::string_view kAppOrigin = "zolt-quarn://app";
-inline constexpr const char* kStartPage = "zolt-quarn://app/";
+static_assert(kAppOrigin.starts_with(kAppScheme) && kAppOrigin.substr(std::string_view(kAppScheme).size()) == "://app");
 
 inline constexpr int kDefaultWidth = 1180;
 inline constexpr int kDefaultHeight = 780;

@@ -1,9 +1,9 @@
 #include "shell/run_status.h"
 
-#include <gio/gio.h>
-
 #include <cstdio>
 #include <string>
+
+#include "shell/event_loop.h"
 
 namespace quarn::shell {
 
@@ -14,7 +14,7 @@ int status = 0;
 void stop_run(std::string_view message) {
   std::fprintf(stderr, "%s\n", std::string(message).c_str());
   status = 1;
-  if (GApplication* app = g_application_get_default()) g_application_quit(app);
+  quit_event_loop();
 }
 
 void fail_run(std::string_view cause) { stop_run("error while running ZOLT Quarn: " + std::string(cause)); }

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "shell/url_opener.h"
+#include <utility>
 
 namespace quarn::shell {
 
@@ -43,7 +43,7 @@ void SavedFiles::open(const Json& args, ReplySink sink) const {
     sink(CommandResult::failure("That file is not there any more."));
     return;
   }
-  opener_.open_file(path, std::move(sink));
+  open_file_(path, std::move(sink));
 }
 
 }  // namespace quarn::shell

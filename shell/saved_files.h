@@ -1,17 +1,19 @@
 #pragma once
 // The files `save_download` wrote in this session, and the one operation that may open them.
+#include <functional>
 #include <set>
 #include <string>
 
-#include "shell/command_bridge.h"
+#include "shell/command_router.h"
 
 namespace quarn::shell {
 
-class UrlOpener;
+// Opens a local file with the desktop's default application for its type.
+using FileOpener = std::function<void(const std::string& path, ReplySink sink)>;
 
 class SavedFiles {
  public:
-  explicit SavedFiles(UrlOpener& opener) : opener_(opener) {}
+  explicit SavedFiles(FileOpener open_file) : open_file_(std::move(open_file)) {}
 
   // Notes the path of a successful `save_download` answer.
   void remember(const CommandResult& saved);
@@ -23,7 +25,7 @@ class SavedFiles {
   bool was_saved(const std::string& path) const { return saved_.count(path) != 0; }
 
  private:
-  UrlOpener& opener_;
+  FileOpener open_file_;
   std::set<std::string> saved_;
 };
 

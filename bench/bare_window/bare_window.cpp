@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/web_view_setup.h"
+#include "shell/gtk/web_view_setup.h"
 
 namespace {
 

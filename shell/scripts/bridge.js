@@ -19,6 +19,11 @@
 // view into a larger buffer is fine: only its own bytes go) or an array of byte values is sent as raw
 // bytes in a POST to the program's own origin instead: converting a 32 KiB array through the message
 // channel is dozens of times slower, and a Uint8Array needs no conversion at all.
+//
+// The message channel is reachable from every frame of the page, and the program cannot tell which
+// frame sent a message. So each call carries this run's call key, which the program writes into
+// this script and which lives only in this closure of the top frame: a message posted from
+// anywhere else is refused.
 (() => {
   'use strict';
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quarn;
@@ -28,6 +33,7 @@
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const post = channel.postMessage.bind(channel);
+  const callKey = '@CALL_KEY@';
   const fetchBytes = window.fetch.bind(window);
   const isArray = Array.isArray;
   const isInteger = Number.isInteger;
@@ -80,7 +86,8 @@
     } catch (error) {
       return reject('The arguments cannot be sent to ZOLT Quarn: ' + plainReason(error) + '.');
     }
-    return post(text).then(settle, (error) => reject(plainReason(error)));
+    // Put together here, out of reach of anything the page could hook on the way.
+    return post('{"key":"' + callKey + '","call":' + text + '}').then(settle, (error) => reject(plainReason(error)));
   };
 
   Object.defineProperty(window, '__ZOLT_QUARN__', {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "files/download_names.h"
-#include "files/platform_paths.h"
+#include "files/file_system.h"
 #include "scoped_env.h"
 
 namespace quarn {
@@ -190,34 +192,52 @@ TEST_F(DownloadFolder, RemovesOnlyItsOwnFile) {
 
 struct UserDirsCase {
   std::string text;
-  std::optional<std::string> folder;
+  std::optional<std::string> folder;  // below HOME when it starts with "~"; nullopt: not configured
 };
 
-TEST(ParseDownloadDir, ReadsTheWayTheDesktopDoes) {
-  const fs::path home = "/home/u";
+// GLib reads user-dirs.dirs once per process and keeps an earlier answer when a later file names
+// no folder, so each case runs in a freshly started copy of this program.
+TEST(UserDownloadFolder, ReadsTheWayTheDesktopDoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<UserDirsCase> cases = {
-      {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "/home/u/Downloads"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "~/Downloads"},
       {"XDG_DOWNLOAD_DIR=\"/srv/dl/\"", "/srv/dl"},
       {"  XDG_DOWNLOAD_DIR =\t\"$HOME/T\xC3\xA9l\xC3\xA9"
        "chargements\" # note",
-       "/home/u/T\xC3\xA9l\xC3\xA9"
+       "~/T\xC3\xA9l\xC3\xA9"
        "chargements"},
-      {"XDG_DOWNLOAD_DIR=\"$HOME\"", "/home/u"},
-      {"XDG_DOWNLOAD_DIR=\"$HOME/\"", "/home/u"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME\"", "~"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/\"", "~"},
       {"XDG_DOWNLOAD_DIR=\"/a\"\nXDG_DOWNLOAD_DIR=\"/b\"\n", "/b"},
       {"XDG_DOWNLOAD_DIR=\"/a\"\nXDG_DOWNLOAD_DIR=\"relative\"\n", "/a"},
       {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", std::nullopt},
       {"# XDG_DOWNLOAD_DIR=\"/commented\"", std::nullopt},
       {"XDG_DOWNLOAD_DIR=/unquoted", std::nullopt},
       {"XDG_DOWNLOAD_DIR=\"relative/dir\"", std::nullopt},
-      {"XDG_DOWNLOAD_DIR=\"$HOMEX/dir\"", std::nullopt},
+      // GLib takes whatever follows "$HOME" as a path below the home folder.
+      {"XDG_DOWNLOAD_DIR=\"$HOMEX/dir\"", "~/X/dir"},
       {"XDG_DOWNLOAD_DIR=\"/unterminated", std::nullopt},
       {"XDG_DOWNLOAD_DIR=\"/\"", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto parsed = platform::parse_download_dir(c.text, home);
-    EXPECT_EQ(parsed ? std::optional<std::string>(parsed->string()) : std::nullopt, c.folder) << c.text;
+    EXPECT_EXIT(
+        {
+          ScopedEnv env;
+          test::write_file(env.config / "user-dirs.dirs", c.text);
+          const auto found = platform::user_download_folder();
+          const auto expected = c.folder && c.folder->starts_with("~")
+                                    ? std::optional<std::string>(env.home.string() + c.folder->substr(1))
+                                    : c.folder;
+          const auto seen = found ? std::optional<std::string>(found->string()) : std::nullopt;
+          if (seen != expected) {
+            std::fprintf(stderr, "read %s\n", seen.value_or("nothing").c_str());
+            std::exit(1);
+          }
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.text;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/file_commands.h"
-#include "files/platform_paths.h"
+#include "files/file_system.h"
 #include "files/upload_store.h"
 #include "scoped_env.h"
 #include "service/api_state.h"

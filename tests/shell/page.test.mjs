@@ -98,6 +98,29 @@ describe('the command bridge', () => {
     assert.equal(result, 'string');
   });
 
+  test('refuses what a same-origin subframe posts on its own channel, and still answers the page', async () => {
+    // The channel object exists in every frame; the program cannot tell the frames apart by it.
+    const replies = await app.executeAsync(`
+      const done = arguments[0];
+      const frame = document.createElement('iframe');
+      frame.srcdoc = '<p>inside</p>';
+      document.body.append(frame);
+      const channel = frame.contentWindow.webkit.messageHandlers.quarn;
+      const call = { command: 'no_such_command', args: {} };
+      const messages = [JSON.stringify(call), JSON.stringify({ key: '', call }), JSON.stringify({ call })];
+      Promise.all(messages.map((message) => channel.postMessage(message))).then(
+        (texts) => { frame.remove(); done(texts.map((text) => JSON.parse(text))); },
+        (error) => done(String(error)));
+    `);
+    const refusal = { ok: false, error: "Only ZOLT Quarn's own page may call its commands." };
+    assert.deepEqual(replies, [refusal, refusal, refusal]);
+    assert.deepEqual(await app.invoke('no_such_command', {}), {
+      ok: false,
+      type: 'string',
+      error: 'There is no command named no_such_command.',
+    });
+  });
+
   test('cannot be replaced by the page', async () => {
     const kept = await app.execute(`
       try { window.__ZOLT_QUARN__ = { invoke: () => 'fake' }; } catch {}

@@ -1,9 +1,9 @@
 #pragma once
-// Carries the page's command calls to the backend and the URL opener, and their answers back.
-#include <webkit2/webkit2.h>
-
+// Routes the page's command calls to the backend and to the shell's own operations, and turns their
+// answers into the reply text the injected wrapper reads. Nothing here knows the web view.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +13,8 @@
 
 namespace quarn::shell {
 
-class UrlOpener;
+// The answer to a call from anything but the program's own page.
+inline constexpr const char* kNotOwnPage = "Only ZOLT Quarn's own page may call its commands.";
 
 // Receives a call's answer on the main thread.
 using ReplySink = std::function<void(const CommandResult&)>;
@@ -26,12 +27,18 @@ using ResultWatcher = std::function<void(const CommandResult&)>;
 // The JSON text the injected wrapper turns into a resolved value or a plain-string rejection.
 std::string reply_text(const CommandResult& result);
 
-class CommandBridge {
+class CommandRouter {
  public:
-  CommandBridge(Backend& backend, UrlOpener& opener);
+  explicit CommandRouter(Backend& backend);
 
-  // Injects the bridge and link-click scripts into `view`'s own pages and listens for its calls.
-  void attach(WebKitWebView* view, WebKitUserContentManager* content);
+  // The secret the bridge script puts into every message, new in each run. The page's own top
+  // frame holds it; a message without it comes from elsewhere (another frame) and is refused.
+  const std::string& call_key() const { return call_key_; }
+
+  // Runs one message as the bridge script sends it, {"key": call key, "call": {"command": name,
+  // "args": …}} in JSON text; nullopt when the message was not text at all. `sink` receives the
+  // answer on the main thread.
+  void run_message(std::optional<std::string_view> message, ReplySink sink);
 
   // Runs one call; `sink` receives the answer on the main thread (task commands finish on workers).
   void run(std::string_view command, Json args, ReplySink sink);
@@ -45,13 +52,8 @@ class CommandBridge {
   void run_chunk(std::string id, std::string bytes, ReplySink sink);
 
  private:
-  static gboolean on_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
-                             gpointer self);
-  void handle_message(JSCValue* message, WebKitScriptMessageReply* reply);
-
   Backend& backend_;
-  UrlOpener& opener_;
-  WebKitWebView* view_ = nullptr;
+  const std::string call_key_;
   std::map<std::string, ShellOperation, std::less<>> operations_;
   std::map<std::string, ResultWatcher, std::less<>> watchers_;
 };

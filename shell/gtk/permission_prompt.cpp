@@ -1,4 +1,4 @@
-#include "shell/permission_prompt.h"
+#include "shell/gtk/permission_prompt.h"
 
 #include "shell/url_rules.h"
 

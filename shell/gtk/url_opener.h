@@ -3,7 +3,7 @@
 // file manager shows a file. Nothing here goes through a shell.
 #include <string>
 
-#include "shell/command_bridge.h"
+#include "shell/command_router.h"
 
 namespace quarn::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/color_scheme.h"
+#include "shell/gtk/color_scheme.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>

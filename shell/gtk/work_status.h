@@ -5,7 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/command_bridge.h"
+#include "shell/command_router.h"
 
 namespace quarn::shell {
 
@@ -21,7 +21,7 @@ class WorkStatus {
   WorkStatus& operator=(const WorkStatus&) = delete;
 
   // {screen, title, body}: a notification when the window is not the active one; null either way.
-  void notify_finished(const Json& args, ReplySink sink);
+  void notify_finished(const Json& args, const ReplySink& sink);
 
  private:
   static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);

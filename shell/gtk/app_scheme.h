@@ -7,11 +7,11 @@
 
 namespace quarn::shell {
 
-class CommandBridge;
+class CommandRouter;
 
 class AppScheme {
  public:
-  AppScheme(CommandBridge& bridge, std::string content_policy);
+  AppScheme(CommandRouter& router, std::string content_policy);
 
   // Registers the scheme on `context` as a secure origin (the camera needs a secure context).
   void register_on(WebKitWebContext* context);
@@ -21,7 +21,7 @@ class AppScheme {
   void serve_file(WebKitURISchemeRequest* request);
   void take_chunk(WebKitURISchemeRequest* request);
 
-  CommandBridge& bridge_;
+  CommandRouter& router_;
   std::string content_policy_;
 };
 

@@ -5,13 +5,14 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
-#include "service/backend.h"
 
-#include "shell/app_scheme.h"
-#include "shell/command_bridge.h"
+#include "service/backend.h"
+#include "shell/command_router.h"
+#include "shell/gtk/app_scheme.h"
+#include "shell/gtk/url_opener.h"
+#include "shell/gtk/web_bridge.h"
+#include "shell/gtk/work_status.h"
 #include "shell/saved_files.h"
-#include "shell/url_opener.h"
-#include "shell/work_status.h"
 
 namespace quarn::shell {
 
@@ -35,8 +36,10 @@ class MainWindow {
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 
   UrlOpener opener_;
-  SavedFiles saved_files_{opener_};
-  CommandBridge bridge_;
+  SavedFiles saved_files_{
+      [this](const std::string& path, ReplySink sink) { opener_.open_file(path, std::move(sink)); }};
+  CommandRouter router_;
+  WebBridge bridge_{router_};
   AppScheme scheme_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

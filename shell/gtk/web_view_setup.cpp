@@ -1,4 +1,4 @@
-#include "shell/web_view_setup.h"
+#include "shell/gtk/web_view_setup.h"
 
 namespace quarn::shell {
 

@@ -1,5 +1,4 @@
-#include "shell/app_scheme.h"
-#include "shell/c_callback.h"
+#include "shell/gtk/app_scheme.h"
 
 #include <libsoup/soup.h>
 
@@ -7,8 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/app_config.h"
 #include "shell/asset_lookup.h"
-#include "shell/command_bridge.h"
+#include "shell/command_router.h"
+#include "shell/gtk/c_callback.h"
 #include "shell/url_rules.h"
 
 namespace quarn::shell {
@@ -16,8 +17,8 @@ namespace quarn::shell {
 namespace {
 
 constexpr std::string_view kChunkPath = "/__bridge/chunk";
-constexpr std::size_t kMaxChunkBytes = 16 * 1024 * 1024;
-constexpr gsize kReadPiece = 64 * 1024;
+constexpr std::size_t kMaxChunkBytes = std::size_t{16} * 1024 * 1024;
+constexpr gsize kReadPiece = gsize{64} * 1024;
 
 // Answers with `body`; the Content-Type goes into the headers as well, or fetch() sees none.
 void respond(WebKitURISchemeRequest* request, guint status, std::string_view content_type, std::string body,
@@ -112,12 +113,12 @@ struct BodyRead {
 
 }  // namespace
 
-AppScheme::AppScheme(CommandBridge& bridge, std::string content_policy)
-    : bridge_(bridge), content_policy_(std::move(content_policy)) {}
+AppScheme::AppScheme(CommandRouter& router, std::string content_policy)
+    : router_(router), content_policy_(std::move(content_policy)) {}
 
 void AppScheme::register_on(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, "zolt-quarn", &AppScheme::on_request, this, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "zolt-quarn");
+  webkit_web_context_register_uri_scheme(context, kAppScheme, &AppScheme::on_request, this, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), kAppScheme);
 }
 
 void AppScheme::on_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -149,7 +150,7 @@ void AppScheme::serve_file(WebKitURISchemeRequest* request) {
 void AppScheme::take_chunk(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (!from_app_page(request) || !method || std::string_view(method) != "POST") {
-    respond_reply(request, CommandResult::failure("Only ZOLT Quarn's own page may call its commands."));
+    respond_reply(request, CommandResult::failure(kNotOwnPage));
     return;
   }
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
@@ -160,7 +161,7 @@ void AppScheme::take_chunk(WebKitURISchemeRequest* request) {
                             {},
                             [this, id = std::move(id)](WebKitURISchemeRequest* request, std::string bytes) {
                               GObject* held = G_OBJECT(g_object_ref(request));
-                              bridge_.run_chunk(id, std::move(bytes), [held](const CommandResult& result) {
+                              router_.run_chunk(id, std::move(bytes), [held](const CommandResult& result) {
                                 respond_reply(WEBKIT_URI_SCHEME_REQUEST(held), result);
                                 g_object_unref(held);
                               });

@@ -1,10 +1,10 @@
-#include "shell/main_thread.h"
+#include "shell/event_loop.h"
 
-#include <glib.h>
+#include <gio/gio.h>
 
 #include <utility>
 
-#include "shell/c_callback.h"
+#include "shell/gtk/c_callback.h"
 
 namespace quarn::shell {
 
@@ -17,6 +17,10 @@ void on_main_thread(std::function<void()> task) {
         return G_SOURCE_REMOVE;
       },
       owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void quit_event_loop() {
+  if (GApplication* app = g_application_get_default()) g_application_quit(app);
 }
 
 }  // namespace quarn::shell

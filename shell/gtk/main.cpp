@@ -9,9 +9,9 @@
 #include "service/backend.h"
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
-#include "shell/main_window.h"
+#include "shell/gtk/main_window.h"
+#include "shell/gtk/work_status.h"
 #include "shell/run_status.h"
-#include "shell/work_status.h"
 
 namespace {
 

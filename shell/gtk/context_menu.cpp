@@ -1,4 +1,4 @@
-#include "shell/context_menu.h"
+#include "shell/gtk/context_menu.h"
 
 namespace quarn::shell {
 

@@ -1,13 +1,12 @@
-#include "shell/accelerators.h"
+#include "shell/gtk/accelerators.h"
 
 #include <array>
+
+#include "shell/zoom_levels.h"
 
 namespace quarn::shell {
 
 namespace {
-
-constexpr std::array kZoomLevels{0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0};
-constexpr double kSameLevel = 0.005;
 
 struct Shortcut {
   const char* action;                 // a window action ("win.…")
@@ -41,19 +40,6 @@ void add_action(GActionMap* map, const char* name, GCallback activate, gpointer 
 }
 
 }  // namespace
-
-double next_zoom_level(double level, int direction) {
-  if (direction > 0) {
-    for (double step : kZoomLevels) {
-      if (step > level + kSameLevel) return step;
-    }
-    return kZoomLevels.back();
-  }
-  for (auto step = kZoomLevels.rbegin(); step != kZoomLevels.rend(); ++step) {
-    if (*step < level - kSameLevel) return *step;
-  }
-  return kZoomLevels.front();
-}
 
 void install_accelerators(GtkApplication* app, GtkApplicationWindow* window, WebKitWebView* view) {
   GActionMap* map = G_ACTION_MAP(window);

@@ -1,5 +1,5 @@
-#include "shell/url_opener.h"
-#include "shell/c_callback.h"
+#include "shell/gtk/url_opener.h"
+#include "shell/gtk/c_callback.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gtk/gtk.h>

@@ -1,19 +1,19 @@
-#include "shell/main_window.h"
+#include "shell/gtk/main_window.h"
 
 #include <optional>
 #include <string>
 
-#include "shell/accelerators.h"
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
-#include "shell/c_callback.h"
-#include "shell/color_scheme.h"
 #include "shell/content_policy.h"
-#include "shell/context_menu.h"
-#include "shell/permission_prompt.h"
+#include "shell/gtk/accelerators.h"
+#include "shell/gtk/c_callback.h"
+#include "shell/gtk/color_scheme.h"
+#include "shell/gtk/context_menu.h"
+#include "shell/gtk/permission_prompt.h"
+#include "shell/gtk/web_view_setup.h"
 #include "shell/run_status.h"
 #include "shell/url_rules.h"
-#include "shell/web_view_setup.h"
 
 namespace quarn::shell {
 
@@ -48,7 +48,7 @@ void set_window_icon(GtkWindow* window) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOptions& options)
-    : bridge_(backend, opener_), scheme_(bridge_, content_security_policy(kServiceOrigin, kAppOrigin)) {
+    : router_(backend), scheme_(router_, content_security_policy(kServiceOrigin, kAppOrigin)) {
   WebKitWebContext* context = make_context(options.automation);
   scheme_.register_on(context);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -75,12 +75,14 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
   limit_context_menu(view_);
   install_accelerators(app, GTK_APPLICATION_WINDOW(window_), view_);
   work_status_ = std::make_unique<WorkStatus>(app, window_, view_);
-  bridge_.watch("save_download", [this](const CommandResult& saved) { saved_files_.remember(saved); });
-  bridge_.add_operation("open_saved_file",
+  router_.add_operation("open_url", [this](const Json& args, ReplySink sink) { opener_.open(args, std::move(sink)); });
+  router_.add_operation("reveal_item",
+                        [this](const Json& args, ReplySink sink) { opener_.reveal(args, std::move(sink)); });
+  router_.watch("save_download", [this](const CommandResult& saved) { saved_files_.remember(saved); });
+  router_.add_operation("open_saved_file",
                         [this](const Json& args, ReplySink sink) { saved_files_.open(args, std::move(sink)); });
-  bridge_.add_operation("notify_finished", [this](const Json& args, ReplySink sink) {
-    work_status_->notify_finished(args, std::move(sink));
-  });
+  router_.add_operation("notify_finished",
+                        [this](const Json& args, const ReplySink& sink) { work_status_->notify_finished(args, sink); });
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
@@ -90,7 +92,7 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  webkit_web_view_load_uri(view_, kStartPage);
+  webkit_web_view_load_uri(view_, (std::string(kAppOrigin) + "/").c_str());
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);
   g_object_unref(context);
