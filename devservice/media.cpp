@@ -176,7 +176,7 @@ SourceClip MediaStore::youtube_clip(const std::string& quality, bool modified) {
 
 MediaFuture MediaStore::merge(MergeRequest request) {
   const auto work_dir = folder_ / ("merge-" + request.name);
-  return submit([this, request = std::move(request), work_dir]() -> MediaFile {
+  return submit([request = std::move(request), work_dir]() -> MediaFile {
     const MediaFile source = request.source.file.get();
     if (!source) return std::nullopt;
     std::error_code ec;
