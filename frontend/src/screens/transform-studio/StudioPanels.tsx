@@ -1,5 +1,6 @@
 import { useEffect, useRef, type ChangeEvent, type RefObject } from "react";
 import { Banner, EmptyPanel, OutcomeNote, ProgressLine, VerifyNotice } from "../../app/components";
+import { useLiveValue, type LiveValue } from "../../app/liveValue";
 import { SavedFileActions } from "../../app/SavedFileActions";
 import type { DeviceChoice } from "./camera";
 import { DevicePickers, type DeviceLists } from "./DevicePickers";
@@ -16,7 +17,8 @@ export interface StudioState {
   jobId: string;
   previewUrl: string;
   stage: string;
-  percent: number | undefined;
+  /** The figure of the step that runs; read by the progress line alone. */
+  percent: LiveValue<number | undefined>;
   error: string;
   savedPath: string;
   savedLine: string; // the outcome sentence as it was when the file was saved
@@ -57,6 +59,12 @@ export interface StudioActions {
 function cameraLabel(state: StudioState): string {
   if (state.noCamera) return "No camera on this computer";
   return state.cameraOn ? "Camera on" : "Open camera and mic";
+}
+
+/** The progress line, re-rendered alone while the figure moves; a recording shows no figure. */
+function StudioProgress({ label, percent, figure }: { label: string; percent: LiveValue<number | undefined>; figure: boolean }) {
+  const value = useLiveValue(percent);
+  return <ProgressLine label={label} percent={figure ? value : undefined} />;
 }
 
 /** The studio's markup; every decision about what runs lives in the screen. */
@@ -195,9 +203,10 @@ export function StudioPanels({
             />
           </label>
           {working && (
-            <ProgressLine
+            <StudioProgress
               label={`${state.stage || "Working on the reaction."} ${state.elapsed}s`}
-              percent={busy ? state.percent : undefined}
+              percent={state.percent}
+              figure={busy}
             />
           )}
           {!working && state.stage && <OutcomeNote>{state.stage}</OutcomeNote>}

@@ -12,8 +12,12 @@ const NoCamera = "No camera found on this computer. Choose a reaction video inst
 const AllowAccess = "Allow the camera and microphone, then try again.";
 const withCamera = ["audioinput", "videoinput", "audiooutput"];
 
-/** A stand-in backend whose prepare answers with `jobIds` in turn and whose merge finishes at once. */
-function studioBackend(jobIds: unknown[]) {
+/**
+ * A stand-in backend whose prepare answers with `jobIds` in turn and whose merge finishes at once;
+ * `onChunk` sees each piece of the reaction as it is sent, counted from 1.
+ */
+function studioBackend(jobIds: unknown[], onChunk: (count: number) => void = () => undefined) {
+  let chunks = 0;
   const service = fakeService(
     (_body, { path }) =>
       path === "/tfs/api/transform/prepare"
@@ -21,7 +25,11 @@ function studioBackend(jobIds: unknown[]) {
         : response(200, { status: "merged", filename: "reaction merge.mp4" }),
     {
       studio_upload_begin: () => "up-1",
-      studio_upload_chunk: () => null,
+      studio_upload_chunk: () => {
+        chunks += 1;
+        onChunk(chunks);
+        return null;
+      },
       studio_merge: () => response(202, { ok: true }),
     },
   );
@@ -246,6 +254,34 @@ describe("TransformStudioScreen preparation and merge", () => {
       await user.paste("x".repeat(600));
     });
     expect((field as HTMLTextAreaElement).value).toHaveLength(500);
+  });
+});
+
+describe("TransformStudioScreen upload progress", () => {
+  const Chunks = 5;
+
+  it("changes only the progress line while the reaction's pieces go out", async () => {
+    const seen: MutationRecord[] = [];
+    const observer = new MutationObserver((records) => seen.push(...records));
+    // From the second piece to the last, the figure moves three times (40%, 60%, 80%).
+    let during: MutationRecord[] = [];
+    studioBackend(["job-5"], (count) => {
+      seen.push(...observer.takeRecords());
+      if (count === 2) seen.length = 0;
+      if (count === Chunks) during = [...seen];
+    });
+    const { user, container } = setup();
+    await prepare(user);
+    await user.upload(fileField(), new File([new Uint8Array(Chunks * 32 * 1024)], "take.webm", { type: "video/webm" }));
+    observer.observe(container, { subtree: true, attributes: true, characterData: true, childList: true });
+    await user.click(button("Merge and save"));
+    await screen.findByText("Saved on this computer. File: /home/demo/Downloads/reactionmerge.mp4");
+    observer.disconnect();
+
+    const where = (record: MutationRecord) => (record.target instanceof Element ? record.target : record.target.parentElement);
+    expect(during.filter((record) => where(record)?.closest(".progress"))).not.toHaveLength(0);
+    const outside = during.filter((record) => !where(record)?.closest(".progress"));
+    expect(outside.map((record) => `${record.type} ${record.attributeName ?? ""} on ${where(record)?.tagName}`)).toEqual([]);
   });
 });
 

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { liveValue } from "../../app/liveValue";
 import type { AppSession } from "../../app/session";
 import { linkPlatform } from "../../wording";
 import { useWorkRun } from "../work-run/useWorkRun";
@@ -39,7 +40,8 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
   const [reaction, setReaction] = useState<Blob>();
   const [previewUrl, setPreviewUrl] = useState("");
   const [stage, setStage] = useState("");
-  const [percent, setPercent] = useState<number>();
+  // Changes with every uploaded piece; only the progress line reads it.
+  const [percent] = useState(() => liveValue<number | undefined>(undefined));
   const [error, setError] = useState("");
   const [savedPath, setSavedPath] = useState("");
   // The merge outcome as it was when the file was saved; later steps do not reword it.
@@ -64,14 +66,14 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
   const stoppedAtLimit = useRef(false);
   const { noteBalance } = session;
   const { busy, elapsed, start } = useWorkRun(noteBalance, recording);
-  const view: RunView = { setStage, setPercent, noteBalance };
+  const view: RunView = { setStage, setPercent: percent.set, noteBalance };
 
   /** Clears the last outcome and shows `stage` as a preparation or a merge begins. */
   function beginRun(stage: string) {
     setError("");
     setSavedPath("");
     setSavedLine("");
-    setPercent(undefined);
+    percent.set(undefined);
     setStage(stage);
   }
 
@@ -120,7 +122,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
           setStage("");
         } else {
           setJobId(outcome.jobId);
-          setPercent(100);
+          percent.set(100);
           setStage("The source video is ready. Record the reaction.");
         }
       },
@@ -164,7 +166,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
     chunks.current = [];
     setRecording(false);
     setClock("");
-    setPercent(undefined);
+    percent.set(undefined);
     if (recorded.size === 0) {
       // Never offer a merge of nothing; a chosen file is the way out.
       setError(EmptyRecordingSentence);
