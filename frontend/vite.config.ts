@@ -49,7 +49,8 @@ function listBundledPackages(): Plugin {
   };
 }
 
-// The shell embeds exactly four files: the page, one script, one style sheet and the logo.
+// The shell embeds every file of the build output: the page, its script and style sheet, the chunks
+// loaded on first use (the WebM writer), the audio worklet and the logo.
 export default defineConfig(({ command, mode }) => ({
   plugins: [react(), listBundledPackages()],
   base: "/",

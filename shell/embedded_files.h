@@ -1,5 +1,5 @@
 #pragma once
-// The front end's build output, compiled into the program Brotli-compressed (generated table).
+// Files compiled into the program Brotli-compressed (generated tables).
 #include <cstddef>
 #include <span>
 
@@ -13,5 +13,8 @@ struct EmbeddedFile {
 };
 
 extern const std::span<const EmbeddedFile> kEmbeddedFileTable;
+
+// The window's icons as PNG files ("/16.png", "/32.png", …), rendered from the logo at build time.
+extern const std::span<const EmbeddedFile> kWindowIconTable;
 
 }  // namespace quarn::shell

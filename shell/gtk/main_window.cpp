@@ -19,19 +19,16 @@ namespace quarn::shell {
 
 namespace {
 
-// The logo mark from the embedded files, rendered at the window manager's icon sizes.
+// The logo at the window manager's icon sizes, as rendered into the program at build time.
 void set_window_icon(GtkWindow* window) {
-  const EmbeddedFile* logo = find_asset(kEmbeddedFileTable, "/zolt-logo-mark.svg");
-  if (!logo || std::string_view(logo->path) != "/zolt-logo-mark.svg") return;
-  const std::optional<std::string> svg = decompress_asset(*logo);
-  if (!svg) return;
   GList* icons = nullptr;
-  for (int size : {16, 32, 48, 128}) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
-    if (!loader) return;
-    gdk_pixbuf_loader_set_size(loader, size, size);
+  for (const EmbeddedFile& file : kWindowIconTable) {
+    const std::optional<std::string> png = decompress_asset(file);
+    if (!png) continue;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) break;
     const bool ok =
-        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg->data()), svg->size(), nullptr) &&
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(), nullptr) &&
         gdk_pixbuf_loader_close(loader, nullptr);
     if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
       icons = g_list_append(icons, g_object_ref(pixbuf));

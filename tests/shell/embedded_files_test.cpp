@@ -1,4 +1,4 @@
-// The program's own table, generated from the front end's build output, against the files on disk.
+// The program's own tables: the front end's build output against the files on disk, and the window's icons.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +44,17 @@ TEST(EmbeddedFiles, ThePageAndItsParts) {
   }
   EXPECT_EQ(scripts, 1);
   EXPECT_EQ(styles, 1);
+}
+
+TEST(EmbeddedFiles, WindowIconsArePngsAtTheWindowManagersSizes) {
+  std::set<std::string> paths;
+  for (const auto& file : kWindowIconTable) {
+    paths.insert(file.path);
+    const auto png = decompress_asset(file);
+    ASSERT_TRUE(png) << file.path;
+    EXPECT_TRUE(png->starts_with("\x89PNG\r\n\x1a\n")) << file.path;
+  }
+  EXPECT_EQ(paths, (std::set<std::string>{"/16.png", "/32.png", "/48.png", "/128.png"}));
 }
 
 }  // namespace

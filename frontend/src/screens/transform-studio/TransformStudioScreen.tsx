@@ -17,7 +17,7 @@ import {
 } from "./camera";
 import { mergeReaction, SendingLine, type Layout } from "./mergeReaction";
 import { PreparingLine, prepareSource } from "./prepareSource";
-import { reactionRecorderClass } from "./recorder/chooseRecorder";
+import { prepareReactionRecorder, reactionRecorderClass } from "./recorder/chooseRecorder";
 import { CountdownSeconds, startCountdown } from "./recorder/countdown";
 import { droppedVideo, NotAVideoSentence } from "./reactionDrop";
 import { reactionMimeType } from "./recorder/mimeChoice";
@@ -185,6 +185,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
       return;
     }
     setError("");
+    prepareReactionRecorder();
     cancelCountdown.current = startCountdown(CountdownSeconds, setCountdown, () => {
       cancelCountdown.current = undefined;
       setCountdown(undefined);

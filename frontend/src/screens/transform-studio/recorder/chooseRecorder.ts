@@ -1,8 +1,18 @@
-import { codecRecorderFor, codecRecordingAvailable } from "./codecRecorder";
+import { codecRecorderFor, codecRecordingAvailable, loadMuxer } from "./codecRecorder";
 import type { ReactionRecorderClass } from "./types";
 
 function recordsWebm(Recorder: ReactionRecorderClass): boolean {
   return Recorder.isTypeSupported("video/webm") || Recorder.isTypeSupported("video/webm;codecs=vp9,opus");
+}
+
+function needsCodecRecorder(): boolean {
+  const Platform: ReactionRecorderClass | undefined = typeof MediaRecorder === "function" ? MediaRecorder : undefined;
+  return !(Platform && recordsWebm(Platform)) && codecRecordingAvailable();
+}
+
+/** Starts loading what the recorder will need, so that a take starts without waiting for it. */
+export function prepareReactionRecorder(): void {
+  if (needsCodecRecorder()) loadMuxer().catch(() => undefined);
 }
 
 /**

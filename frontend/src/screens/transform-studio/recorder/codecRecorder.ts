@@ -1,11 +1,4 @@
-import {
-  BufferTarget,
-  EncodedAudioPacketSource,
-  EncodedPacket,
-  EncodedVideoPacketSource,
-  Output,
-  WebMOutputFormat,
-} from "mediabunny";
+import type { BufferTarget, EncodedAudioPacketSource, Output, WebMOutputFormat } from "mediabunny";
 import audioTapUrl from "./audio-tap.worklet.js?url";
 import { AudioFramer } from "./audioFrames";
 import { RecordedDataEvent, type ReactionRecorder, type ReactionRecorderClass } from "./types";
@@ -21,6 +14,21 @@ const AudioSampleRate = 48_000;
 const OpusFrameSamples = 960;
 const AudioTapName = "reaction-audio-tap";
 const WebmType = /^video\/webm\s*(;\s*codecs\s*=\s*"?vp8(,\s*opus)?"?\s*)?$/i;
+
+type Muxer = typeof import("./webmWriter");
+let muxer: Promise<Muxer> | undefined;
+
+/**
+ * The WebM writer, loaded on first use rather than with the page: only this recorder needs it, and
+ * only on platforms whose own recorder cannot write WebM. A failed load is tried again next time.
+ */
+export function loadMuxer(): Promise<Muxer> {
+  muxer ??= import("./webmWriter").catch((error: unknown) => {
+    muxer = undefined;
+    throw error;
+  });
+  return muxer;
+}
 
 /** True where the page has everything the WebCodecs recorder needs. */
 export function codecRecordingAvailable(): boolean {
@@ -134,6 +142,8 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     const withAudio = context !== undefined && (await AudioEncoder.isConfigSupported(audioConfig)).supported === true;
     if (context && !withAudio) closeContext(context);
 
+    const { BufferTarget, EncodedAudioPacketSource, EncodedPacket, EncodedVideoPacketSource, Output, WebMOutputFormat } =
+      await loadMuxer();
     const output = new Output({ format: new WebMOutputFormat(), target: new BufferTarget() });
     const videoTrack = new EncodedVideoPacketSource("vp8");
     output.addVideoTrack(videoTrack, { frameRate: FrameRate });
@@ -156,7 +166,7 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     video.configure(videoConfig);
     this.video = video;
 
-    if (context && audioTrack) this.audio = await this.openAudio(context, audioConfig, audioTrack);
+    if (context && audioTrack) this.audio = await this.openAudio(context, audioConfig, audioTrack, EncodedPacket);
     if (this.current !== "recording") return;
 
     const startedAt = performance.now();
@@ -168,6 +178,7 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     context: AudioContext,
     config: AudioEncoderConfig,
     track: EncodedAudioPacketSource,
+    Packet: Muxer["EncodedPacket"],
   ): Promise<AudioPath> {
     await context.audioWorklet.addModule(audioTapUrl);
     const source = context.createMediaStreamSource(this.stream);
@@ -177,7 +188,7 @@ export class CodecRecorder extends EventTarget implements ReactionRecorder {
     });
     const encoder = new AudioEncoder({
       output: (chunk, meta) => {
-        this.audioWrites = this.write(this.audioWrites, chunk, () => track.add(EncodedPacket.fromEncodedChunk(chunk), meta));
+        this.audioWrites = this.write(this.audioWrites, chunk, () => track.add(Packet.fromEncodedChunk(chunk), meta));
       },
       error: () => this.fail(),
     });
