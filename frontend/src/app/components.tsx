@@ -51,7 +51,7 @@ export function ProgressLine({ label, percent }: { label: ReactNode; percent?: n
   useProgressReport(percent);
   return (
     <div className="progress" role="status" aria-live="polite">
-      <div className="progress-head">
+      <div className={percent === undefined ? "progress-head" : "progress-head with-figure"}>
         <span id={labelId}>{label}</span>
         <span>{percent === undefined ? "In progress" : `${percent}%`}</span>
       </div>
