@@ -35,9 +35,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Linked libraries are found by dpkg-shlibdeps; these are loaded at run time: the SVG loader behind
-# the window icon, and the media pipeline behind the camera and the playback of saved H.264 videos.
+# Linked libraries are found by dpkg-shlibdeps; these are loaded at run time: the media pipeline
+# behind the camera and the playback of saved H.264 videos. (The window's icons are PNG files in
+# the program, which GTK's own loaders read.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "librsvg2-common, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav")
 include(CPack)
