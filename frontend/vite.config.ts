@@ -72,6 +72,8 @@ export default defineConfig(({ command, mode }) => ({
     environment: "jsdom",
     globals: true,
     setupFiles: ["src/test/setup.ts"],
+    // Room for the 5 s waits of src/test/setup.ts on a loaded machine.
+    testTimeout: 15_000,
     include: ["src/**/*.test.{ts,tsx}"],
   },
 }));
