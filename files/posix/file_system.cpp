@@ -57,8 +57,8 @@ OwnedFile owned(const fs::path& path, int fd) {
   return {path, UniqueFd(fd), info.st_dev, info.st_ino};
 }
 
-int create_exclusive(const fs::path& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+int create_exclusive(const fs::path& path, mode_t mode) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ void OwnedFile::remove_if_ours() const {
 }
 
 std::optional<OwnedFile> create_locked_file(const fs::path& path, bool& taken) {
-  const int fd = create_exclusive(path);
+  const int fd = create_exclusive(path, 0666);
   taken = fd < 0 && errno == EEXIST;
   if (fd < 0) return std::nullopt;
   // Held until the file is closed: another save then never takes it for a leftover.
@@ -156,9 +156,7 @@ bool move_without_replacing(const fs::path& from, const fs::path& to, bool& take
   return false;
 }
 
-bool create_private_file(const fs::path& path) {
-  return UniqueFd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)).valid();
-}
+bool create_private_file(const fs::path& path) { return UniqueFd(create_exclusive(path, 0600)).valid(); }
 
 bool append_to_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   // No O_CREAT: a file deleted behind the caller's back is not silently started afresh.
