@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake pkg-config git ca-certificates
+  build-essential cmake pkg-config git ca-certificates ccache
   # backend libraries
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   # desktop shell
