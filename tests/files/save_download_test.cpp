@@ -336,6 +336,25 @@ TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndLeavesNothing) {
             "Could not reach ZOLT Quarn. Check your connection and retry.");
 }
 
+// A service that answers every request with another redirect: the save gives up after libcurl's
+// limit with its sentence, however the redirect is framed, and leaves nothing behind.
+TEST_F(SaveDownload, EndlessRedirectsEndWithTheSentence) {
+  const std::vector<std::string> answers = {
+      // Relative Location, no length: the body lasts until the server closes.
+      std::string("HTTP/1.1 302 Found\r\nLocation: /elsewhereHTTP/1*1 200 tinue\r\n\r\n") + std::string(45, '\xff'),
+      // Announced empty body on a connection the server closes anyway.
+      "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n",
+      // A longer body announced than sent.
+      "HTTP/1.1 301 Moved\r\nLocation: x/../y\r\nContent-Length: 99\r\n\r\nshort",
+  };
+  for (const auto& answer : answers) {
+    test::RawHttpServer raw([&](const std::string&) { return answer; }, test::AfterAnswer::close);
+    test::connect(state, raw.origin());
+    EXPECT_EQ(save("/video", "clip.mp4").error, "ZOLT Quarn could not complete that request. Retry.") << answer;
+    EXPECT_TRUE(test::files_in(env.downloads()).empty()) << answer;
+  }
+}
+
 TEST_F(SaveDownload, WriteFailureLeavesNothing) {
   server.http().Get(
       "/two-mib", [](const httplib::Request&, httplib::Response& res) { test::serve_generated(res, 2u << 20, true); });

@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+
 #include <stdexcept>
 #include <string_view>
 
@@ -20,12 +23,29 @@ std::size_t body_length(std::string_view head) {
   return 0;
 }
 
+// A signal handled while a call waits ends the call with EINTR unless the handler asked for
+// restarts, and a fuzzing engine's timer handler does not: such a call is simply made again.
+bool interrupted(ssize_t result) { return result < 0 && errno == EINTR; }
+
 bool send_all(int client, const std::string& bytes) {
   for (std::size_t sent = 0; sent < bytes.size();) {
     const ssize_t put = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (interrupted(put)) continue;
     if (put <= 0) return false;
     sent += static_cast<std::size_t>(put);
   }
+  return true;
+}
+
+// Appends what the client sends next; false when it closed the connection or it broke.
+bool receive_more(int client, std::string& received) {
+  char buffer[4096];
+  ssize_t got;
+  do {
+    got = ::recv(client, buffer, sizeof buffer, 0);
+  } while (interrupted(got));
+  if (got <= 0) return false;
+  received.append(buffer, static_cast<std::size_t>(got));
   return true;
 }
 
@@ -52,6 +72,7 @@ RawHttpServer::RawHttpServer(std::function<std::string(const std::string& path)>
                     after) {}
 
 RawHttpServer::~RawHttpServer() {
+  stopping_ = true;
   ::shutdown(listener_, SHUT_RDWR);
   thread_.join();
   ::close(listener_);
@@ -66,27 +87,33 @@ std::vector<RawRequest> RawHttpServer::requests() const {
 
 void RawHttpServer::serve() {
   std::size_t connection = 0;
-  for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0; ::close(client)) {
+  for (;;) {
+    const int client = ::accept(listener_, nullptr, nullptr);
+    if (client < 0) {
+      // Only the destructor's shutdown of the listener ends the loop. An interrupted wait or a
+      // client that gave up before its connection was taken is simply waited past; anything
+      // else (out of descriptors, say) is retried after a pause rather than left to stall every
+      // later request of the run.
+      if (stopping_) return;
+      if (errno != EINTR && errno != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
     serve_connection(client, connection++);
+    ::close(client);
   }
 }
 
 void RawHttpServer::serve_connection(int client, std::size_t connection) {
   std::string received;
-  char buffer[4096];
   for (std::size_t index = 0;; ++index) {
     std::size_t head_end;
     while ((head_end = received.find("\r\n\r\n")) == std::string::npos) {
-      const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) return;
-      received.append(buffer, static_cast<std::size_t>(got));
+      if (!receive_more(client, received)) return;
     }
     const std::string head = received.substr(0, head_end + 2);
     const std::size_t request_end = head_end + 4 + body_length(head);
     while (received.size() < request_end) {
-      const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) return;
-      received.append(buffer, static_cast<std::size_t>(got));
+      if (!receive_more(client, received)) return;
     }
     received.erase(0, request_end);
     const auto method_end = head.find(' ');

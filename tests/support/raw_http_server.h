@@ -4,6 +4,7 @@
 // dropped without an answer or in the middle of one. It serves requests one after another on each
 // connection, or closes each connection after its first answer, so that the end of the bytes is
 // the end of the answer (a truncated answer on an open connection would only wait there).
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -45,6 +46,7 @@ class RawHttpServer {
   void serve_connection(int client, std::size_t connection);
   Answer answer_;
   AfterAnswer after_;
+  std::atomic<bool> stopping_ = false;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;
