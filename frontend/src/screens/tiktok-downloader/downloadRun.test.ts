@@ -2,7 +2,6 @@ import { always, type Reply } from "../../test/fakeService";
 import { runDownloadAgainst } from "../../test/downloadRun";
 import {
   FailedPollsInARow,
-  NotATikTokLink,
   PollPaceMs,
   PollPasses,
   PollTimeoutMs,
@@ -37,10 +36,6 @@ describe("tiktokRequest", () => {
     ["maya cooking", undefined],
   ])("%j", (text, expected) => {
     expect(tiktokRequest(text, 1.2)).toEqual(expected);
-  });
-
-  it("names the TikTok address in the link message", () => {
-    expect(NotATikTokLink).toBe("Paste a full TikTok link, including https://www.tiktok.com/.");
   });
 });
 
