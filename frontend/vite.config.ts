@@ -49,6 +49,14 @@ function listBundledPackages(): Plugin {
   };
 }
 
+// The .ts tests that need a document: a hook rendered through React, the browser's download link,
+// a real <video> element.
+const testsNeedingDocument = [
+  "src/bridge/timing.test.ts",
+  "src/bridge/backend.test.ts",
+  "src/screens/transform-studio/recorder/recorderChoice.test.ts",
+];
+
 // The shell embeds every file of the build output: the page, its script and style sheet, the chunks
 // loaded on first use (the WebM writer), the audio worklet and the logo.
 export default defineConfig(({ command, mode }) => ({
@@ -69,11 +77,31 @@ export default defineConfig(({ command, mode }) => ({
         }
       : undefined,
   test: {
-    environment: "jsdom",
     globals: true,
-    setupFiles: ["src/test/setup.ts"],
-    // Room for the 5 s waits of src/test/setup.ts on a loaded machine.
+    // Room for the 5 s waits of src/test/setupDom.ts on a loaded machine.
     testTimeout: 15_000,
-    include: ["src/**/*.test.{ts,tsx}"],
+    // A document costs seconds per test file to set up, so only the files that render or build
+    // elements get one: every .tsx test and the .ts tests listed here.
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: "dom",
+          environment: "jsdom",
+          setupFiles: ["src/test/setupDom.ts"],
+          include: ["src/**/*.test.tsx", ...testsNeedingDocument],
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "node",
+          environment: "node",
+          setupFiles: ["src/test/setupNode.ts"],
+          include: ["src/**/*.test.ts"],
+          exclude: testsNeedingDocument,
+        },
+      },
+    ],
   },
 }));

@@ -1,5 +1,8 @@
 import Papa from "papaparse";
-import { ByteOrderMark, csvText } from "./csv";
+import { csvText } from "./csv";
+
+// Spreadsheet programs read the file as UTF-8 only when it starts with this mark.
+const ByteOrderMark = "\uFEFF";
 
 describe("csvText", () => {
   it("starts with the byte-order mark and ends every record with CRLF", () => {

@@ -3,7 +3,7 @@ import { saveTextFile } from "../bridge/backend";
 import { timestampedName } from "../wording";
 
 /** Spreadsheet programs read a UTF-8 file as UTF-8 only when it starts with the byte-order mark. */
-export const ByteOrderMark = "\uFEFF";
+const ByteOrderMark = "\uFEFF";
 
 // A cell that a spreadsheet would run as a formula. Papa's own pattern stops at the first line break
 // (".*$" without the s flag), so "=cmd\n" would slip through: only the first character counts here.

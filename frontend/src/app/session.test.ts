@@ -1,5 +1,4 @@
-import { describe, expect, it } from "vitest";
-import { waitFor } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import {
   applyCreditsBody,
   nextCredits,
@@ -79,7 +78,7 @@ describe("session figures", () => {
     const service = fakeService({ "GET /api/credits": () => ({ status: 200, body: { balance: 61 } }) });
     const { state, store } = memoryStore({ ...sampleUser }, previous);
     noteBalance(store);
-    await waitFor(() => expect(state.credits?.balance).toBe(61));
+    await vi.waitFor(() => expect(state.credits?.balance).toBe(61), { timeout: 5000 });
     expect(service.requests("GET", "/api/credits")[0].args.timeoutMs).toBe(20000);
 
     fakeService({ "GET /api/credits": () => ({ status: 503, body: { balance: 1 } }) });

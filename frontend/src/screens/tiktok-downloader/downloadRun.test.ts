@@ -1,15 +1,6 @@
 import { always, type Reply } from "../../test/fakeService";
 import { runDownloadAgainst } from "../../test/downloadRun";
-import {
-  FailedPollsInARow,
-  NotATikTokLink,
-  PollPaceMs,
-  PollPasses,
-  PollTimeoutMs,
-  runTikTokDownload,
-  tiktokRequest,
-  type TikTokRequest,
-} from "./downloadRun";
+import { runTikTokDownload, tiktokRequest, type TikTokRequest } from "./downloadRun";
 
 const link = "https://www.tiktok.com/@maya/video/123";
 const request: TikTokRequest = { url: link, speed: 1 };
@@ -38,14 +29,10 @@ describe("tiktokRequest", () => {
   ])("%j", (text, expected) => {
     expect(tiktokRequest(text, 1.2)).toEqual(expected);
   });
-
-  it("names the TikTok address in the link message", () => {
-    expect(NotATikTokLink).toBe("Paste a full TikTok link, including https://www.tiktok.com/.");
-  });
 });
 
 describe("TikTok download", () => {
-  it(`polls the job every ${PollPaceMs} ms until ready and saves it under a clean name`, async () => {
+  it("polls the job every 1200 ms until ready and saves it under a clean name", async () => {
     const { sent, save, state, noteBalance } = await run(
       queued({ creditsRemaining: 41 }),
       jobReply({ status: "downloading", progress: 42.5 }),
@@ -53,11 +40,11 @@ describe("TikTok download", () => {
     );
     expect(sent.map((r) => [r.method, r.path, r.options])).toEqual([
       ["POST", "/api/download/speed", { body: request, timeoutMs: 30000 }],
-      ["GET", "/api/download/speed/j1", { timeoutMs: PollTimeoutMs }],
-      ["GET", "/api/download/speed/j1", { timeoutMs: PollTimeoutMs }],
+      ["GET", "/api/download/speed/j1", { timeoutMs: 12000 }],
+      ["GET", "/api/download/speed/j1", { timeoutMs: 12000 }],
     ]);
-    expect(sent[1].at - sent[0].at).toBe(PollPaceMs);
-    expect(sent[2].at - sent[1].at).toBe(PollPaceMs);
+    expect(sent[1].at - sent[0].at).toBe(1200);
+    expect(sent[2].at - sent[1].at).toBe(1200);
     expect(save).toHaveBeenCalledWith("/api/download/file/j1", "mayaclip.mp4");
     expect(state.stages).toEqual([
       "Waiting in the queue.",
@@ -108,7 +95,7 @@ describe("TikTok download", () => {
     ["refused with a sentence", { status: 500, body: { error: "Job store offline." } }, "Job store offline."],
     ["without a job", { status: 200, body: { ok: true } }, "Lost track of that download. Retry."],
     ["thrown without a sentence", { reject: new Error("") }, "Lost track of that download. Retry."],
-  ])(`ends after ${FailedPollsInARow} failed polls in a row (%s)`, async (_name, fourth, message) => {
+  ])("ends after 4 failed polls in a row (%s)", async (_name, fourth, message) => {
     const { sent, state, save } = await run(
       queued(),
       { status: 503, body: {} },
@@ -116,18 +103,18 @@ describe("TikTok download", () => {
       { status: 200, body: {} },
       fourth,
     );
-    expect(sent).toHaveLength(1 + FailedPollsInARow);
+    expect(sent).toHaveLength(1 + 4);
     expect(state).toMatchObject({ error: message, stage: "" });
     expect(save).not.toHaveBeenCalled();
   });
 
-  it(`gives up after ${PollPasses} passes of a running job`, async () => {
+  it("gives up after 120 passes of a running job", async () => {
     const { sent, state, save } = await runDownloadAgainst(
       runTikTokDownload,
       request,
       always({ status: 200, body: { job: { id: "j1", status: "downloading" } } }),
     );
-    expect(sent).toHaveLength(1 + PollPasses);
+    expect(sent).toHaveLength(1 + 120);
     expect(state).toMatchObject({
       error: "The download is still running. Leave it and retry the same link in a minute.",
       stage: "",

@@ -1,5 +1,4 @@
 import { answerFailed } from "../../bridge/backend";
-import { sleep } from "../../bridge/timing";
 import {
   isObject,
   linkPlatform,
@@ -12,15 +11,18 @@ import {
 import type { NoteBalance } from "../work-run/credits";
 import { failDownload, pollDownloadStatus, saveFinishedFile } from "../work-run/downloadSteps";
 import type { DownloadView } from "../work-run/downloadView";
+import { followJob, type FollowRule } from "../work-run/followJob";
 import { TikTokWebsite } from "../work-run/sites";
 import { startRequest } from "../work-run/startRequest";
 
-// The job is followed by status requests `PollPaceMs` apart; the run ends on the
-// `FailedPollsInARow`th failed one in a row, or after `PollPasses` with the job still running.
-export const PollPasses = 120;
-export const PollPaceMs = 1200;
-export const PollTimeoutMs = 12_000;
-export const FailedPollsInARow = 4;
+// The start's job is judged first; each later pass waits, then asks.
+const Follow: FollowRule = {
+  paceMs: 1200,
+  limit: { passes: 120 },
+  order: "sleep-then-poll",
+  failedPolls: { ending: 4, counted: "in a row" },
+};
+const PollTimeoutMs = 12_000;
 const StartTimeoutMs = 30_000;
 
 export const NotATikTokLink = `Paste a full TikTok link, including ${TikTokWebsite}/.`;
@@ -61,36 +63,39 @@ export async function runTikTokDownload(request: TikTokRequest, view: DownloadVi
     const start = await startRequest("/api/download/speed", { body: request, timeoutMs: StartTimeoutMs }, noteBalance);
     if (answerFailed(start)) return fail(serviceErrorMessage(start.body, CouldNotQueue));
 
-    let job = asJob(start.body.job);
+    const job = asJob(start.body.job);
     const jobId = typeof job.id === "string" ? job.id : "";
     if (jobId === "") return fail(NoJobId);
 
-    let failures = 0;
-    for (let pass = 0; pass < PollPasses; pass += 1) {
-      const status = typeof job.status === "string" ? job.status : "";
-      view.setStage(stageText(status, "Preparing the file."));
-      view.setPercent(progressPercent(job.progress));
-      if (status === "failed") return fail(serviceErrorMessage(job.error, JobFailed));
-      if (status === "ready" && typeof job.downloadPath === "string") {
-        return await saveFinishedFile(view, job.downloadPath, safeMp4Name(job.filename, "tiktok.mp4"));
-      }
-
-      await sleep(PollPaceMs);
-      const poll = await pollDownloadStatus(
-        `/api/download/speed/${encodeURIComponent(jobId)}`,
-        PollTimeoutMs,
-        noteBalance,
-        (answer) => answer.status < 400 && Boolean(answer.body.job),
-      );
-      if (!poll.ok) {
-        failures += 1;
-        if (failures >= FailedPollsInARow) return fail(poll.message);
-        continue;
-      }
-      failures = 0;
-      job = asJob(poll.body.job);
-    }
-    fail(StillRunning);
+    const finished = await followJob<Job, { path: string; name: string }>(
+      Follow,
+      {
+        poll: async () => {
+          const poll = await pollDownloadStatus(
+            `/api/download/speed/${encodeURIComponent(jobId)}`,
+            PollTimeoutMs,
+            noteBalance,
+            (answer) => answer.status < 400 && Boolean(answer.body.job),
+          );
+          return poll.ok ? { ok: true, value: asJob(poll.value.job) } : poll;
+        },
+        show: (shown) => {
+          const status = typeof shown.status === "string" ? shown.status : "";
+          view.setStage(stageText(status, "Preparing the file."));
+          view.setPercent(progressPercent(shown.progress));
+          if (status === "failed") return { ok: false, error: serviceErrorMessage(shown.error, JobFailed) };
+          // A ready job without a download path is polled on.
+          if (status === "ready" && typeof shown.downloadPath === "string") {
+            return { ok: true, value: { path: shown.downloadPath, name: safeMp4Name(shown.filename, "tiktok.mp4") } };
+          }
+          return undefined;
+        },
+        givenUp: () => ({ ok: false, error: StillRunning }),
+      },
+      job,
+    );
+    if (!finished.ok) return fail(finished.error);
+    await saveFinishedFile(view, finished.value.path, finished.value.name);
   } catch (error) {
     fail(thrownMessage(error, CouldNotSave));
   }

@@ -1,6 +1,6 @@
 import { trimmedText } from "../../wording";
 import { CardActions } from "../work-run/CardActions";
-import { creatorFigures, creatorNiche, creatorTitle } from "./creatorCard";
+import { creatorFigures, creatorNiche, creatorTitle } from "./creatorText";
 import { creatorProfileUrl } from "./creatorExport";
 import { creatorCountry, type CreatorRow } from "./liveRows";
 

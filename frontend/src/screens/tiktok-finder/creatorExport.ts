@@ -1,7 +1,7 @@
 import { finiteNumber, trimmedText } from "../../wording";
 import type { CsvTable, SortChoice } from "../work-run/ResultTools";
 import { TikTokWebsite } from "../work-run/sites";
-import { creatorFigures, creatorNiche, creatorTitle } from "./creatorCard";
+import { creatorFigures, creatorNiche, creatorTitle } from "./creatorText";
 import { creatorCountry, type CreatorRow } from "./liveRows";
 
 /** The creator's public TikTok profile, or empty text without a username. */

@@ -1,13 +1,5 @@
 import { serve, type Reply } from "../../test/fakeService";
-import {
-  PollLimitMs,
-  PollPaceMs,
-  PollTimeoutMs,
-  runCreatorSearch,
-  SlowPollPaceMs,
-  SlowPollsAfterMs,
-  type FinderView,
-} from "./searchRun";
+import { runCreatorSearch, type FinderView } from "./searchRun";
 import type { CreatorRow } from "./liveRows";
 
 function screen(rows: CreatorRow[] = []) {
@@ -62,7 +54,7 @@ describe("creator search", () => {
       ["GET", "/api/v1/discovery/runs/run%2F1?sort=fit"],
     ]);
     expect(sent[0].options).toEqual({ body, timeoutMs: 30000 });
-    expect(sent[1].options).toEqual({ timeoutMs: PollTimeoutMs });
+    expect(sent[1].options).toEqual({ timeoutMs: 15000 });
     // The shorter running report did not shrink the list; the final one reordered it.
     expect(shownLists.map((rows) => rows.map((r) => r.id))).toEqual([
       ["a", "b"],
@@ -106,7 +98,7 @@ describe("creator search", () => {
     expect(state.error).toBe("Country filter removed every match.");
   });
 
-  it(`paces polls at ${PollPaceMs} ms for ${SlowPollsAfterMs} ms, then ${SlowPollPaceMs} ms, and gives up after ${PollLimitMs} ms`, async () => {
+  it("paces polls at 1200 ms for 10000 ms, then 2500 ms, and gives up after 90000 ms", async () => {
     const replies: Reply[] = [{ status: 200, body: pending({ items: [creator("a")] }) }];
     for (let i = 0; i < 100; i += 1) replies.push({ status: 200, body: pending({ items: [creator("a")] }) });
     const sent = serve(...replies);
@@ -114,13 +106,13 @@ describe("creator search", () => {
 
     const startedAt = sent[0].at;
     const gaps = sent.slice(1).map((r, i) => r.at - (i === 0 ? startedAt : sent[i].at));
-    const fast = gaps.filter((gap) => gap === PollPaceMs).length;
-    expect(gaps.slice(0, fast).every((gap) => gap === PollPaceMs)).toBe(true);
-    expect(gaps.slice(fast).every((gap) => gap === SlowPollPaceMs)).toBe(true);
-    // Fast waits start while less than SlowPollsAfterMs have passed: at 0, 1.2, … 9.6 s.
-    expect(fast).toBe(Math.ceil(SlowPollsAfterMs / PollPaceMs));
-    expect(sent.at(-1)!.at - startedAt).toBeLessThan(PollLimitMs + SlowPollPaceMs);
-    expect(sent.at(-1)!.at - startedAt).toBeGreaterThanOrEqual(PollLimitMs - SlowPollPaceMs);
+    const fast = gaps.filter((gap) => gap === 1200).length;
+    expect(gaps.slice(0, fast).every((gap) => gap === 1200)).toBe(true);
+    expect(gaps.slice(fast).every((gap) => gap === 2500)).toBe(true);
+    // Fast waits start while less than 10 s have passed: at 0, 1.2, … 9.6 s.
+    expect(fast).toBe(9);
+    expect(sent.at(-1)!.at - startedAt).toBeLessThan(90_000 + 2500);
+    expect(sent.at(-1)!.at - startedAt).toBeGreaterThanOrEqual(90_000 - 2500);
     expect(state.error).toBe("TikTok Finder is still searching. It did not finish in time.");
     expect(state.rows.map((r) => r.id)).toEqual(["a"]);
     expect(state.stage).toBe("");

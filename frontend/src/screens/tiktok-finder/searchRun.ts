@@ -1,18 +1,20 @@
 import { answerFailed, requestJson } from "../../bridge/backend";
-import { sleep } from "../../bridge/timing";
 import { serviceErrorMessage, thrownMessage } from "../../wording";
 import { noteCreditsIn, type NoteBalance } from "../work-run/credits";
+import { followJob, type FollowRule } from "../work-run/followJob";
 import { startRequest } from "../work-run/startRequest";
 import { applyRunBody, fieldOf, searchRunIdOf, type CreatorRow } from "./liveRows";
 import { finderStageLine, type SearchStartBody } from "./searchInput";
 
-// The search is followed by polls `PollPaceMs` apart, `SlowPollPaceMs` apart once
-// `SlowPollsAfterMs` have passed; a search still running after `PollLimitMs` is given up.
-export const PollPaceMs = 1200;
-export const SlowPollPaceMs = 2500;
-export const SlowPollsAfterMs = 10_000;
-export const PollLimitMs = 90_000;
-export const PollTimeoutMs = 15_000;
+// The start's report is shown first; polls slow down once the search has run for 10 s, and any
+// failed one ends the search.
+const Follow: FollowRule = {
+  paceMs: (elapsedMs) => (elapsedMs < 10_000 ? 1200 : 2500),
+  limit: { ms: 90_000 },
+  order: "sleep-then-poll",
+  failedPolls: { ending: 1, counted: "in a row" },
+};
+const PollTimeoutMs = 15_000;
 const StartTimeoutMs = 30_000;
 
 const CouldNotStart = "TikTok Finder could not start that search.";
@@ -66,43 +68,41 @@ export async function runCreatorSearch(
       return;
     }
 
+    // The latest report, shown or not: the end below judges it whichever way the follow ended.
     let record: unknown = start.body;
-    let endError = "";
-    const startedAt = Date.now();
-    while (Date.now() - startedAt < PollLimitMs) {
-      merge(record);
-      view.setStage(finderStageLine(fieldOf(record, "stage"), rows.length, isPending(record)));
-      if (fieldOf(record, "ok") === false) {
-        endError = serviceErrorMessage(record, CouldNotFinish);
-        break;
-      }
-      if (!isPending(record)) break;
-      const runId = searchRunIdOf(record);
-      if (runId === "") {
-        endError = NoRunId;
-        break;
-      }
-      await sleep(Date.now() - startedAt < SlowPollsAfterMs ? PollPaceMs : SlowPollPaceMs);
-      let poll;
-      try {
-        poll = await requestJson("GET", `/api/v1/discovery/runs/${encodeURIComponent(runId)}?sort=fit`, {
-          timeoutMs: PollTimeoutMs,
-        });
-      } catch (error) {
-        endError = thrownMessage(error, CouldNotFinish);
-        break;
-      }
-      noteCreditsIn(poll.body, noteBalance);
-      if (poll.status === 404) {
-        endError = serviceErrorMessage(poll.body, Expired);
-        break;
-      }
-      if (poll.status >= 400) {
-        endError = serviceErrorMessage(poll.body, CouldNotFinish);
-        break;
-      }
-      record = poll.body;
-    }
+    let runId = "";
+    const followed = await followJob<unknown, undefined>(
+      Follow,
+      {
+        poll: async () => {
+          let poll;
+          try {
+            poll = await requestJson("GET", `/api/v1/discovery/runs/${encodeURIComponent(runId)}?sort=fit`, {
+              timeoutMs: PollTimeoutMs,
+            });
+          } catch (error) {
+            return { ok: false, error: thrownMessage(error, CouldNotFinish) };
+          }
+          noteCreditsIn(poll.body, noteBalance);
+          if (poll.status === 404) return { ok: false, error: serviceErrorMessage(poll.body, Expired) };
+          if (poll.status >= 400) return { ok: false, error: serviceErrorMessage(poll.body, CouldNotFinish) };
+          record = poll.body;
+          return { ok: true, value: record };
+        },
+        show: (shown) => {
+          merge(shown);
+          view.setStage(finderStageLine(fieldOf(shown, "stage"), rows.length, isPending(shown)));
+          if (fieldOf(shown, "ok") === false) return { ok: false, error: serviceErrorMessage(shown, CouldNotFinish) };
+          if (!isPending(shown)) return { ok: true, value: undefined };
+          runId = searchRunIdOf(shown);
+          return runId === "" ? { ok: false, error: NoRunId } : undefined;
+        },
+        // A search still pending at the limit is named below, from its last report.
+        givenUp: () => ({ ok: true, value: undefined }),
+      },
+      record,
+    );
+    const endError = followed.ok ? "" : followed.error;
 
     merge(record);
     view.setStage("");

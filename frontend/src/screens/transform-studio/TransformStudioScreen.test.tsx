@@ -1,8 +1,6 @@
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { CountdownSeconds } from "./recorder/countdown";
-import { AutoStopBytes, SizeLimitSentence } from "./recorder/takeLimit";
 import { TransformStudioScreen } from "./TransformStudioScreen";
 import { FakeMediaStream, FakeRecorder, installMedia, removeMedia, type FakeDevices } from "../../test/fakeMedia";
 import { fakeService, response } from "../../test/fakeService";
@@ -66,7 +64,7 @@ async function openCamera(user: ReturnType<typeof userEvent.setup>) {
 async function recordTake(user: ReturnType<typeof userEvent.setup>) {
   await user.click(button("Record reaction"));
   await act(async () => {
-    await vi.advanceTimersByTimeAsync(CountdownSeconds * 1000);
+    await vi.advanceTimersByTimeAsync(3000); // the countdown: 3, 2, 1
   });
 }
 
@@ -328,12 +326,12 @@ describe("TransformStudioScreen countdown, take and retake", () => {
     const { user } = setup();
     await openCamera(user);
     await recordTake(user);
-    FakeRecorder.recordedBytes = AutoStopBytes;
+    FakeRecorder.recordedBytes = 79_691_776; // 95 % of the largest reaction the service takes
     await act(async () => {
       await vi.advanceTimersByTimeAsync(600);
     });
     expect(FakeRecorder.made[0].state).toBe("inactive");
-    expect(screen.getByText(SizeLimitSentence)).toBeInTheDocument();
+    expect(screen.getByText("The recording stopped at the size limit. Merge it or record a shorter one.")).toBeInTheDocument();
     expect(screen.getByLabelText("Reaction preview")).toHaveAttribute("src", "blob:preview-1");
   });
 

@@ -1,15 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installBridge, type BridgeCall } from "../../test/fakeBridge";
 import { response } from "../../test/fakeService";
-import {
-  FailedPollsInAll,
-  mergeReaction,
-  PollPaceMs,
-  PollPasses,
-  PollTimeoutMs,
-  reactionFileName,
-  type MergeOutcome,
-} from "./mergeReaction";
+import { mergeReaction, reactionFileName, type MergeOutcome } from "./mergeReaction";
 
 describe("reactionFileName", () => {
   it.each([
@@ -65,7 +57,7 @@ async function runMerge(scenario: Scenario, view = fakeView()) {
   );
   let outcome: MergeOutcome | undefined;
   void run.then((value) => (outcome = value));
-  while (outcome === undefined) await vi.advanceTimersByTimeAsync(PollPaceMs);
+  while (outcome === undefined) await vi.advanceTimersByTimeAsync(1200);
   return { outcome, calls, view, unusedStatuses: statuses.length };
 }
 
@@ -99,7 +91,7 @@ describe("mergeReaction", () => {
       path: `/tfs/api/transform/jobs/${JobInPath}/status`,
       body: null,
       headers: null,
-      timeoutMs: PollTimeoutMs,
+      timeoutMs: 12000,
     });
     expect(calls.at(-1)!.args).toEqual({ path: `/tfs/api/transform/jobs/${JobInPath}/merged`, filename: "Mymerge.mp4" });
     expect(view.setPercent.mock.calls.map(([percent]) => percent)).toEqual([82, 99, 40, undefined, 100]);
@@ -153,7 +145,7 @@ describe("mergeReaction", () => {
     expect(outcome).toMatchObject({ stage: saved });
   });
 
-  it(`ends on the ${FailedPollsInAll}th thrown status request in all, even with good answers between`, async () => {
+  it("ends on the 4th thrown status request in all, even with good answers between", async () => {
     const { outcome, unusedStatuses } = await runMerge({
       statuses: [
         throws("Could not reach ZOLT Quarn."),
@@ -180,8 +172,8 @@ describe("mergeReaction", () => {
     expect((await runMerge({ statuses })).outcome).toEqual({ error: sentence });
   });
 
-  it(`stops after ${PollPasses} passes without a finished job`, async () => {
-    const statuses = Array.from({ length: PollPasses }, () => answer(200, { status: "merging" }));
+  it("stops after 160 passes without a finished job", async () => {
+    const statuses = Array.from({ length: 160 }, () => answer(200, { status: "merging" }));
     const { outcome, unusedStatuses } = await runMerge({ statuses });
     expect(unusedStatuses).toBe(0);
     expect(outcome).toEqual({

@@ -1,5 +1,6 @@
 import { answerFailed, requestJson, saveServiceFile, submitReactionMerge } from "../../bridge/backend";
 import { sleep } from "../../bridge/timing";
+import { followJob } from "../work-run/followJob";
 import {
   creditsRemainingFrom,
   isFailedStatus,
@@ -12,6 +13,7 @@ import {
   timestampedName,
 } from "../../wording";
 import { passCredits, type RunFailure, type RunView } from "./runView";
+import { MergeFollow, MergePollTimeoutMs } from "./studioPace";
 
 export type Layout = "split" | "pip";
 
@@ -25,13 +27,6 @@ export interface MergeRequest {
 export type MergeOutcome = { savedPath: string; stage: string } | RunFailure;
 
 export const SendingLine = "Sending the reaction.";
-// The merge job is followed by status requests `PollPaceMs` apart; the run ends on the
-// `FailedPollsInAll`th failed one (good answers between do not reset the count), or after
-// `PollPasses` with the job still running.
-export const PollPasses = 160;
-export const PollPaceMs = 1_200;
-export const PollTimeoutMs = 12_000;
-export const FailedPollsInAll = 4;
 // With one of these words a downloadUrl may be a placeholder: the job is not done yet.
 const RunningWords = new Set(["queued", "active", "preparing", "idle", "merging"]);
 
@@ -62,29 +57,30 @@ async function saveMerged(jobId: string, body: Record<string, unknown>, view: Ru
 }
 
 async function followMerge(jobId: string, view: RunView): Promise<MergeOutcome> {
-  let failedPolls = 0;
-  for (let pass = 0; pass < PollPasses; pass += 1) {
-    let body: Record<string, unknown>;
-    try {
-      // An error status is read like any answer: it usually has no status word and is polled again.
-      body = (await requestJson("GET", jobPath(jobId, "status"), { timeoutMs: PollTimeoutMs })).body;
-    } catch (error) {
-      failedPolls += 1;
-      if (failedPolls >= FailedPollsInAll) return { error: thrownMessage(error, "Lost track of that merge. Retry.") };
-      await sleep(PollPaceMs);
-      continue;
-    }
-    passCredits(view, creditsRemainingFrom(body));
-    const statusWord = typeof body.status === "string" ? body.status : "";
-    view.setStage(stageText(body.stage ?? statusWord, "Merging the reaction."));
-    view.setPercent(progressPercent(body.progress));
-    if (isFailedStatus(statusWord)) return { error: serviceErrorMessage(body, "The merge failed.") };
-    if (isDone(statusWord, body.downloadUrl)) return saveMerged(jobId, body, view);
-    await sleep(PollPaceMs);
-  }
-  return {
-    error: "The merge is still running. Check Account in a minute and retry the save from the same job if needed.",
-  };
+  type Body = Record<string, unknown>;
+  const finished = await followJob<Body, Body>(MergeFollow, {
+    poll: async () => {
+      try {
+        // An error status is read like any answer: it usually has no status word and is polled again.
+        return { ok: true, value: (await requestJson("GET", jobPath(jobId, "status"), { timeoutMs: MergePollTimeoutMs })).body };
+      } catch (error) {
+        return { ok: false, error: thrownMessage(error, "Lost track of that merge. Retry.") };
+      }
+    },
+    show: (body) => {
+      passCredits(view, creditsRemainingFrom(body));
+      const statusWord = typeof body.status === "string" ? body.status : "";
+      view.setStage(stageText(body.stage ?? statusWord, "Merging the reaction."));
+      view.setPercent(progressPercent(body.progress));
+      if (isFailedStatus(statusWord)) return { ok: false, error: serviceErrorMessage(body, "The merge failed.") };
+      return isDone(statusWord, body.downloadUrl) ? { ok: true, value: body } : undefined;
+    },
+    givenUp: () => ({
+      ok: false,
+      error: "The merge is still running. Check Account in a minute and retry the save from the same job if needed.",
+    }),
+  });
+  return finished.ok ? saveMerged(jobId, finished.value, view) : { error: finished.error };
 }
 
 /**

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installBridge, type BridgeCall } from "../../test/fakeBridge";
 import { heldAnswer, response } from "../../test/fakeService";
-import { PollLimitMs, PollPaceMs, PollTimeoutMs, prepareSource } from "./prepareSource";
+import { prepareSource } from "./prepareSource";
 
 function fakeView() {
   return { setStage: vi.fn(), setPercent: vi.fn(), noteBalance: vi.fn() };
@@ -31,7 +31,7 @@ describe("prepareSource: the prepare request raced against status polls", () => 
     expect(body).toMatchObject({ videoUrl: "https://youtu.be/abc", platform: "youtube" });
     expect(body.prepareId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/);
 
-    await vi.advanceTimersByTimeAsync(PollPaceMs - 1);
+    await vi.advanceTimersByTimeAsync(900 - 1);
     expect(calls.filter(isStatus)).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
     const status = calls.filter(isStatus);
@@ -39,7 +39,7 @@ describe("prepareSource: the prepare request raced against status polls", () => 
     expect(status[0].args).toMatchObject({
       path: `/tfs/api/transform/jobs/${encodeURIComponent(body.prepareId)}/status`,
       body: null,
-      timeoutMs: PollTimeoutMs,
+      timeoutMs: 8000,
     });
     expect(view.setPercent).toHaveBeenLastCalledWith(43);
     expect(view.setStage).toHaveBeenLastCalledWith("Downloading the video.");
@@ -60,7 +60,7 @@ describe("prepareSource: the prepare request raced against status polls", () => 
     const view = fakeView();
     const run = prepareSource("https://www.tiktok.com/@a/video/1", "tiktok", view);
 
-    await vi.advanceTimersByTimeAsync(PollPaceMs);
+    await vi.advanceTimersByTimeAsync(900);
     expect(calls.filter(isStatus)).toHaveLength(1);
     prepare.resolve(response(200, { ok: true, jobId: "prepared-1" }));
     await vi.advanceTimersByTimeAsync(3000);
@@ -82,7 +82,7 @@ describe("prepareSource: the prepare request raced against status polls", () => 
     const view = fakeView();
     const run = prepareSource("https://youtu.be/abc", "youtube", view);
 
-    await vi.advanceTimersByTimeAsync(3 * PollPaceMs);
+    await vi.advanceTimersByTimeAsync(3 * 900);
     expect(polls).toHaveLength(0);
     expect(view.setStage).not.toHaveBeenCalled();
     expect(view.setPercent).not.toHaveBeenCalled();
@@ -90,12 +90,12 @@ describe("prepareSource: the prepare request raced against status polls", () => 
     await expect(run).resolves.toEqual({ jobId: "j" });
   });
 
-  it(`gives up after ${PollLimitMs} ms without an answer, polling all the while`, async () => {
+  it("gives up after 185000 ms without an answer, polling all the while", async () => {
     const calls = installBridge({
       http_json: (args) => (args.method === "POST" ? new Promise(() => undefined) : response(200, { ok: true })),
     });
     const run = prepareSource("https://youtu.be/abc", "youtube", fakeView());
-    await vi.advanceTimersByTimeAsync(PollLimitMs - 1_000);
+    await vi.advanceTimersByTimeAsync(185_000 - 1_000);
     const settled = vi.fn();
     void run.then(settled);
     await vi.advanceTimersByTimeAsync(0);

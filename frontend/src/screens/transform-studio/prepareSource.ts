@@ -9,13 +9,9 @@ import {
   type LinkPlatform,
 } from "../../wording";
 import { passCredits, type RunFailure, type RunView } from "./runView";
+import { PreparePace } from "./studioPace";
 
 export const PreparingLine = "Preparing the source video.";
-// The prepare request stays open while the service fetches the video; the status
-// is polled whenever it has not answered within `PollPaceMs`, until `PollLimitMs`.
-export const PollPaceMs = 900;
-export const PollLimitMs = 185_000;
-export const PollTimeoutMs = 8_000;
 const PrepareTimeoutMs = 180_000;
 
 export type PrepareOutcome = { jobId: string } | RunFailure;
@@ -23,7 +19,7 @@ export type PrepareOutcome = { jobId: string } | RunFailure;
 async function showStatus(prepareId: string, view: RunView): Promise<void> {
   try {
     const status = await requestJson("GET", `/tfs/api/transform/jobs/${encodeURIComponent(prepareId)}/status`, {
-      timeoutMs: PollTimeoutMs,
+      timeoutMs: PreparePace.pollTimeoutMs,
     });
     if (answerFailed(status)) return;
     view.setPercent(progressPercent(status.body.progress));
@@ -51,8 +47,8 @@ export async function prepareSource(link: string, platform: LinkPlatform, view: 
 
     const startedAt = Date.now();
     let response: ServiceResponse | undefined;
-    while (Date.now() - startedAt < PollLimitMs) {
-      const race = await raceWithTimeout(pending, PollPaceMs);
+    while (Date.now() - startedAt < PreparePace.limitMs) {
+      const race = await raceWithTimeout(pending, PreparePace.pollPaceMs);
       if (race.done) {
         response = race.value;
         break;

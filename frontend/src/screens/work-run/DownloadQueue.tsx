@@ -1,6 +1,6 @@
 import { ProgressLine } from "../../app/components";
 import { SavedFileActions } from "../../app/SavedFileActions";
-import type { QueueRow } from "./downloadQueue";
+import type { QueueRow } from "./queueRows";
 
 interface DownloadQueueProps {
   rows: readonly QueueRow<unknown>[];

@@ -7,7 +7,7 @@ import { DownloadQueue } from "./DownloadQueue";
 import { onEnter } from "./enterKey";
 import { linkDropHandlers } from "./linkDrop";
 import { pasteLinksAsOneLine } from "./linkList";
-import type { QueueRow } from "./downloadQueue";
+import type { QueueRow } from "./queueRows";
 
 /** What the frame shows of the screen's runs, as `useDownloadScreen` keeps them. */
 interface ShownRuns {

@@ -2,6 +2,7 @@ import { requestJson, saveServiceFile, type ServiceResponse } from "../../bridge
 import { serviceErrorMessage, thrownMessage } from "../../wording";
 import { noteCreditsIn, type NoteBalance } from "./credits";
 import type { DownloadView } from "./downloadView";
+import type { FollowOutcome } from "./followJob";
 
 const LostTrack = "Lost track of that download. Retry.";
 
@@ -19,8 +20,6 @@ export async function saveFinishedFile(view: DownloadView, path: string, name: s
   view.setStage("Saved on this computer.");
 }
 
-export type StatusPoll = { ok: true; body: Record<string, unknown> } | { ok: false; message: string };
-
 /**
  * One status request of a download job. A thrown request, or an answer `usable` refuses, is a
  * failed poll with the sentence to end on should it be the last one allowed.
@@ -30,13 +29,13 @@ export async function pollDownloadStatus(
   timeoutMs: number,
   noteBalance: NoteBalance,
   usable: (answer: ServiceResponse) => boolean,
-): Promise<StatusPoll> {
+): Promise<FollowOutcome<Record<string, unknown>>> {
   let answer: ServiceResponse;
   try {
     answer = await requestJson("GET", path, { timeoutMs });
   } catch (error) {
-    return { ok: false, message: thrownMessage(error, LostTrack) };
+    return { ok: false, error: thrownMessage(error, LostTrack) };
   }
   noteCreditsIn(answer.body, noteBalance);
-  return usable(answer) ? { ok: true, body: answer.body } : { ok: false, message: serviceErrorMessage(answer.body, LostTrack) };
+  return usable(answer) ? { ok: true, value: answer.body } : { ok: false, error: serviceErrorMessage(answer.body, LostTrack) };
 }

@@ -1,14 +1,6 @@
 import { useRef, useState } from "react";
 import type { DownloadView } from "./downloadView";
-import {
-  refusalText,
-  sortLinks,
-  updateRow,
-  withoutFinished,
-  withoutWaiting,
-  type LinkCheck,
-  type QueueRow,
-} from "./downloadQueue";
+import { refusalText, sortLinks, updateRow, withoutFinished, withoutWaiting, type LinkCheck, type QueueRow } from "./queueRows";
 import { splitLinks } from "./linkList";
 import type { WorkRun } from "./useWorkRun";
 

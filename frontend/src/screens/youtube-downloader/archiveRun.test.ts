@@ -1,14 +1,6 @@
 import { always, type Reply } from "../../test/fakeService";
 import { runDownloadAgainst } from "../../test/downloadRun";
-import {
-  checkArchive,
-  FailedPollsInARow,
-  PollPaceMs,
-  PollPasses,
-  PollTimeoutMs,
-  runYouTubeDownload,
-  type ArchiveRequest,
-} from "./archiveRun";
+import { checkArchive, runYouTubeDownload, type ArchiveRequest } from "./archiveRun";
 
 const link = "https://www.youtube.com/watch?v=abc";
 const request: ArchiveRequest = { url: link, option: "original", quality: "1080" };
@@ -34,7 +26,7 @@ describe("checkArchive", () => {
 });
 
 describe("YouTube download", () => {
-  it(`starts with the accepted-terms header, polls at once and every ${PollPaceMs} ms, and saves`, async () => {
+  it("starts with the accepted-terms header, polls at once and every 1200 ms, and saves", async () => {
     const { sent, save, state, noteBalance } = await run(
       { status: 200, body: { ok: true, job_id: "a-1", creditsRemaining: 30 } },
       status("queued", { progress: 0 }),
@@ -44,12 +36,12 @@ describe("YouTube download", () => {
     );
     expect(sent.map((r) => [r.method, r.path, r.options])).toEqual([
       ["POST", "/api/archive/download", { body: request, headers: { "X-Accepted-Terms": "true" }, timeoutMs: 30000 }],
-      ["GET", "/api/archive/status/a-1", { timeoutMs: PollTimeoutMs }],
-      ["GET", "/api/archive/status/a-1", { timeoutMs: PollTimeoutMs }],
-      ["GET", "/api/archive/status/a-1", { timeoutMs: PollTimeoutMs }],
+      ["GET", "/api/archive/status/a-1", { timeoutMs: 12000 }],
+      ["GET", "/api/archive/status/a-1", { timeoutMs: 12000 }],
+      ["GET", "/api/archive/status/a-1", { timeoutMs: 12000 }],
     ]);
     expect(sent[1].at - sent[0].at).toBe(0);
-    expect(sent[2].at - sent[1].at).toBe(PollPaceMs);
+    expect(sent[2].at - sent[1].at).toBe(1200);
     expect(save).toHaveBeenCalledWith("/api/archive/result/a-1", "Chefstable.mp4");
     expect(state.stages).toEqual([
       "Waiting in the queue.",
@@ -93,7 +85,7 @@ describe("YouTube download", () => {
     ["thrown", { reject: "Could not connect to ZOLT Quarn." }, "Could not connect to ZOLT Quarn."],
     ["refused with a sentence", { status: 410, body: { error: "Job expired." } }, "Job expired."],
     ["refused without one", { status: 500, body: {} }, "Lost track of that download. Retry."],
-  ])(`ends after ${FailedPollsInARow} failed status requests in a row (%s)`, async (_name, fourth, message) => {
+  ])("ends after 4 failed status requests in a row (%s)", async (_name, fourth, message) => {
     const { sent, state, save } = await run(
       started,
       { status: 500, body: {} },
@@ -101,19 +93,19 @@ describe("YouTube download", () => {
       { status: 404, body: {} },
       fourth,
     );
-    expect(sent).toHaveLength(1 + FailedPollsInARow);
-    expect(sent[4].at - sent[1].at).toBe((FailedPollsInARow - 1) * PollPaceMs);
+    expect(sent).toHaveLength(1 + 4);
+    expect(sent[4].at - sent[1].at).toBe(3 * 1200);
     expect(state).toMatchObject({ error: message, stage: "" });
     expect(save).not.toHaveBeenCalled();
   });
 
-  it(`gives up after ${PollPasses} passes of a running job`, async () => {
+  it("gives up after 160 passes of a running job", async () => {
     const { sent, state, save } = await runDownloadAgainst(
       runYouTubeDownload,
       request,
       always({ status: 200, body: { ok: true, job_id: "a-1", status: "downloading" } }),
     );
-    expect(sent).toHaveLength(1 + PollPasses);
+    expect(sent).toHaveLength(1 + 160);
     expect(state).toMatchObject({ error: "The download is still running. Retry the same link in a minute.", stage: "" });
     expect(save).not.toHaveBeenCalled();
   });

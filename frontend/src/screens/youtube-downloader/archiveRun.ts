@@ -1,5 +1,4 @@
 import { answerFailed } from "../../bridge/backend";
-import { sleep } from "../../bridge/timing";
 import { YouTubeShortDomain } from "../../config";
 import {
   isFailedStatus,
@@ -15,18 +14,21 @@ import {
 import type { NoteBalance } from "../work-run/credits";
 import { failDownload, pollDownloadStatus, saveFinishedFile } from "../work-run/downloadSteps";
 import type { DownloadView } from "../work-run/downloadView";
+import { followJob, type FollowRule } from "../work-run/followJob";
 import { startRequest } from "../work-run/startRequest";
 
 export const QualityChoices = ["720", "1080", "1440", "2160"] as const;
 export type Quality = (typeof QualityChoices)[number];
 export type Version = "original" | "modified";
 
-// The job is followed by status requests `PollPaceMs` apart; the run ends on the
-// `FailedPollsInARow`th failed one in a row, or after `PollPasses` with the job still running.
-export const PollPasses = 160;
-export const PollPaceMs = 1200;
-export const PollTimeoutMs = 12_000;
-export const FailedPollsInARow = 4;
+// The first status request goes out as soon as the job is queued.
+const Follow: FollowRule = {
+  paceMs: 1200,
+  limit: { passes: 160 },
+  order: "poll-then-sleep",
+  failedPolls: { ending: 4, counted: "in a row" },
+};
+const PollTimeoutMs = 12_000;
 const StartTimeoutMs = 30_000;
 
 export const NotAYouTubeLink = `Paste a YouTube or ${YouTubeShortDomain} link.`;
@@ -71,34 +73,27 @@ export async function runYouTubeDownload(request: ArchiveRequest, view: Download
     const jobId = typeof start.body.job_id === "string" ? start.body.job_id : "";
     if (jobId === "") return fail(NoJobId);
 
-    let failures = 0;
-    for (let pass = 0; pass < PollPasses; pass += 1) {
+    const finished = await followJob<Record<string, unknown>, string>(Follow, {
       // Only the HTTP status and the status word judge a poll; its `ok` is not looked at.
-      const poll = await pollDownloadStatus(
-        `/api/archive/status/${encodeURIComponent(jobId)}`,
-        PollTimeoutMs,
-        noteBalance,
-        (answer) => answer.status < 400,
-      );
-      if (!poll.ok) {
-        failures += 1;
-        if (failures >= FailedPollsInARow) return fail(poll.message);
-        await sleep(PollPaceMs);
-        continue;
-      }
-      failures = 0;
-      const { body } = poll;
-      const status = typeof body.status === "string" ? body.status : "";
-      view.setStage(stageText(status, "Preparing the file."));
-      view.setPercent(progressPercent(body.progress));
-      if (isFailedStatus(status)) return fail(serviceErrorMessage(body, JobFailed));
-      if (isFinishedStatus(status)) {
-        const name = safeMp4Name(body.filename, timestampedName("youtube"));
-        return await saveFinishedFile(view, `/api/archive/result/${encodeURIComponent(jobId)}`, name);
-      }
-      await sleep(PollPaceMs);
-    }
-    fail(StillRunning);
+      poll: () =>
+        pollDownloadStatus(
+          `/api/archive/status/${encodeURIComponent(jobId)}`,
+          PollTimeoutMs,
+          noteBalance,
+          (answer) => answer.status < 400,
+        ),
+      show: (body) => {
+        const status = typeof body.status === "string" ? body.status : "";
+        view.setStage(stageText(status, "Preparing the file."));
+        view.setPercent(progressPercent(body.progress));
+        if (isFailedStatus(status)) return { ok: false, error: serviceErrorMessage(body, JobFailed) };
+        if (isFinishedStatus(status)) return { ok: true, value: safeMp4Name(body.filename, timestampedName("youtube")) };
+        return undefined;
+      },
+      givenUp: () => ({ ok: false, error: StillRunning }),
+    });
+    if (!finished.ok) return fail(finished.error);
+    await saveFinishedFile(view, `/api/archive/result/${encodeURIComponent(jobId)}`, finished.value);
   } catch (error) {
     fail(thrownMessage(error, CouldNotSave));
   }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startCountdown } from "./countdown";
 import { levelFromSamples, openLevelMeter, type MeterContext } from "./levelMeter";
-import { AutoStopBytes, ReactionLimitBytes, secondsLeft, takeClock } from "./takeLimit";
+import { secondsLeft, takeClock } from "./takeLimit";
 import { watchTake } from "./takeWatch";
 
 beforeEach(() => {
@@ -39,19 +39,33 @@ describe("startCountdown", () => {
   });
 });
 
+// A take stops by itself at 95 % of the 83,886,080 bytes the service takes for a merge.
+const AutoStopBytes = 79_691_776;
+
 describe("the take's size limit", () => {
-  it("stops by itself at 95 % of the reaction limit", () => {
-    expect(AutoStopBytes).toBe(Math.floor(83_886_080 * 0.95));
-    expect(AutoStopBytes).toBeLessThan(ReactionLimitBytes);
+  it.each([
+    [AutoStopBytes - 1, false],
+    [AutoStopBytes, true],
+    [83_886_080, true],
+  ])("at %i bytes, stops by itself: %s", (bytes, stops) => {
+    const limit = vi.fn();
+    watchTake(
+      () => bytes,
+      () => {},
+      limit,
+    );
+    vi.advanceTimersByTime(5000);
+    expect(limit).toHaveBeenCalledTimes(stops ? 1 : 0);
   });
 
   it.each([
     [0, 5_000, undefined, "0:05 · estimating time left"],
     [1_000_000, 500, undefined, "0:00 · estimating time left"],
     // 1 MB in 10 s: 100 kB/s, so about 786 s left before the stop.
-    [1_000_000, 10_000, (AutoStopBytes - 1_000_000) / 100_000, "0:10 · about 13 min left"],
-    [AutoStopBytes - 300_000, 600_000, (600_000 / (AutoStopBytes - 300_000)) * 300, "10:00 · about 5 s left"],
-    [AutoStopBytes - 5_000_000, 61_000, (5_000_000 / (AutoStopBytes - 5_000_000)) * 61, "1:01 · about 5 s left"],
+    [1_000_000, 10_000, 786.91776, "0:10 · about 13 min left"],
+    // 300 kB short of the stop after 10 min: about 2.3 s left at the average rate.
+    [AutoStopBytes - 300_000, 600_000, 2.26724, "10:00 · about 5 s left"],
+    [AutoStopBytes - 5_000_000, 61_000, 4.08345, "1:01 · about 5 s left"],
     [AutoStopBytes / 2, 75_000, 75, "1:15 · about 1 min left"],
     [AutoStopBytes / 4, 15_000, 45, "0:15 · about 45 s left"],
   ])("with %i bytes after %i ms: %s s left, %s", (bytes, elapsedMs, left, line) => {

@@ -1,5 +1,5 @@
 /** The largest reaction the service takes for a merge. */
-export const ReactionLimitBytes = 83_886_080;
+const ReactionLimitBytes = 83_886_080;
 /** A take stops by itself at this size, so it is never refused at merge time. */
 export const AutoStopBytes = Math.floor(ReactionLimitBytes * 0.95);
 export const SizeLimitSentence = "The recording stopped at the size limit. Merge it or record a shorter one.";

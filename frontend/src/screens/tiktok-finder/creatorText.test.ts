@@ -1,4 +1,4 @@
-import { creatorFigures, creatorNiche, creatorTitle, statText } from "./creatorCard";
+import { creatorFigures, creatorNiche, creatorTitle, statText } from "./creatorText";
 
 describe("statText", () => {
   it.each([
