@@ -4,6 +4,10 @@
 // honoured: libcurl cannot run one. Rather than guess, a script is ignored and the static proxy
 // and bypass list that the same settings hold apply; with no static proxy the request goes direct.
 // The proxy environment variables (proxy_settings.cpp) still override all of it.
+
+// libcurl's header brings in winsock2.h, which must come before windows.h.
+#include <winsock2.h>
+
 #include <windows.h>
 #include <winhttp.h>
 
