@@ -23,7 +23,7 @@ class SavedFilesTest : public ::testing::Test {
 
   // A file the saver wrote and announced.
   std::string saved(const std::string& name) {
-    const std::string path = (folder_ / name).string();
+    std::string path = (folder_ / name).string();
     std::ofstream(path) << "video";
     files_.remember(CommandResult::success(Json{{"path", path}}));
     return path;
