@@ -77,8 +77,7 @@ class ByteQueue {
   std::size_t pos_ = 0;
 };
 
-// What a decoder's handler does with one byte, beyond its own state: emit code points, report an
-// error, or neither (continue); `finished` ends decoding.
+// The decoded text in UTF-8: each error the standard's handlers return becomes one U+FFFD.
 class Output {
  public:
   explicit Output(std::size_t input_size) { text_.reserve(input_size + input_size / 2); }
