@@ -1,9 +1,6 @@
 #include "service/proxy_settings.h"
 
-#include <gio/gio.h>
-
 #include <cstdlib>
-#include <cstring>
 
 namespace quarn {
 namespace {
@@ -33,20 +30,9 @@ void apply_proxy_settings(CURL* handle, const std::string& url) {
     }
     return;
   }
-  // Desktop proxy settings exist only inside a desktop session. Elsewhere (services, test runs)
-  // asking for them would only start the desktop's settings machinery, which leaves its own files
-  // in the runtime folder.
-  if (env("XDG_CURRENT_DESKTOP") == nullptr) {
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
-    return;
-  }
-  GProxyResolver* resolver = g_proxy_resolver_get_default();
-  gchar** proxies = g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, nullptr);
-  const bool use_proxy = proxies != nullptr && proxies[0] != nullptr && std::strcmp(proxies[0], "direct://") != 0;
-  std::string proxy = use_proxy ? proxies[0] : "";                   // empty: connect directly
-  if (proxy.starts_with("socks://")) proxy.replace(0, 5, "socks5");  // GIO's generic SOCKS
+  // An empty proxy tells libcurl to connect directly and to read no variable itself.
+  const std::string proxy = desktop_proxy_for(url);
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
-  g_strfreev(proxies);
 }
 
 }  // namespace quarn

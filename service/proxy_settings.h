@@ -10,4 +10,8 @@ namespace quarn {
 // Sets the proxy options of `handle` for a request to `url`.
 void apply_proxy_settings(CURL* handle, const std::string& url);
 
+// The desktop's proxy for `url` as libcurl takes it ("http://host:port", "socks5://host:port"), or
+// "" to connect directly. One file per platform answers it (service/proxy/).
+std::string desktop_proxy_for(const std::string& url);
+
 }  // namespace quarn

@@ -1,8 +1,12 @@
 #include "shell/saved_files.h"
 
-#include <gio/gio.h>
-
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
+
+#include "service/text/ascii_text.h"
 
 namespace quarn::shell {
 
@@ -10,15 +14,23 @@ namespace {
 
 constexpr const char* kNotSaved = "ZOLT Quarn only opens videos it saved since it started.";
 
+// The extensions that name a video file (the desktop's type database maps each of them to a
+// video/* type). Matched without case, as that database matches them.
+constexpr std::string_view kVideoExtensions[] = {".3gp", ".avi",  ".flv", ".m4v", ".mkv",  ".mov",
+                                                 ".mp4", ".mpeg", ".mpg", ".ogv", ".webm", ".wmv"};
+
+// Paths travel as UTF-8; read as char8_t, they mean the same file on every system (a plain char
+// string would be taken in the Windows code page there).
+std::filesystem::path path_from_utf8(const std::string& path) { return {std::u8string(path.begin(), path.end())}; }
+
 // Judged by the name the saver kept: the default handler of anything but a video could be a program.
-bool named_as_video(const std::string& path) {
-  gboolean uncertain = FALSE;
-  char* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
-  char* mime = g_content_type_get_mime_type(type);
-  const bool video = mime && g_str_has_prefix(mime, "video/");
-  g_free(mime);
-  g_free(type);
-  return video;
+bool named_as_video(const std::filesystem::path& path) {
+  const std::u8string extension_text = path.extension().u8string();
+  const std::string extension = ascii_lowered(std::string(extension_text.begin(), extension_text.end()));
+  for (const std::string_view video : kVideoExtensions) {
+    if (extension == video) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -35,11 +47,12 @@ void SavedFiles::open(const Json& args, ReplySink sink) const {
     return;
   }
   const std::string path = args["path"].get<std::string>();
-  if (!was_saved(path) || !named_as_video(path)) {
+  if (!was_saved(path) || !named_as_video(path_from_utf8(path))) {
     sink(CommandResult::failure(kNotSaved));
     return;
   }
-  if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path_from_utf8(path), error)) {
     sink(CommandResult::failure("That file is not there any more."));
     return;
   }

@@ -1,13 +1,12 @@
 #include "service/encoding/text_decoder.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
+#include "service/encoding/multi_byte_decoder.h"
 #include "service/text/ascii_text.h"
 #include "service/text/utf8_text.h"
 
@@ -80,40 +79,6 @@ std::string decode_user_defined(std::string_view in) {
   return out;
 }
 
-// glibc's converters closest to the Encoding Standard's multi-byte decoders.
-const char* iconv_name(std::string_view encoding) {
-  if (encoding == "GBK" || encoding == "gb18030") return "GB18030";
-  if (encoding == "Big5") return "BIG5-HKSCS";
-  if (encoding == "EUC-JP") return "EUC-JP";
-  if (encoding == "ISO-2022-JP") return "ISO-2022-JP";
-  if (encoding == "Shift_JIS") return "CP932";
-  if (encoding == "EUC-KR") return "CP949";
-  return nullptr;
-}
-
-std::string decode_with_iconv(std::string_view in, const char* from) {
-  iconv_t cd = iconv_open("UTF-8", from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return valid_utf8(in);
-  std::string out;
-  std::array<char, 4096> buffer;
-  char* src = const_cast<char*>(in.data());
-  std::size_t src_left = in.size();
-  while (src_left > 0) {
-    char* dst = buffer.data();
-    std::size_t dst_left = buffer.size();
-    const std::size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
-    out.append(buffer.data(), buffer.size() - dst_left);
-    if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-    append_utf8(out, kReplacementCharacter);
-    if (errno == EINVAL) break;  // a sequence cut off at the end
-    ++src;                       // skip the byte that cannot start a character
-    --src_left;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  iconv_close(cd);
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string_view> encoding_for_label(std::string_view label) {
@@ -139,7 +104,7 @@ std::string decode_text(std::string_view bytes, std::string_view encoding) {
   for (const auto& index : kSingleByteIndexes) {
     if (index.name == encoding) return decode_single_byte(bytes, index);
   }
-  if (const char* name = iconv_name(encoding)) return decode_with_iconv(bytes, name);
+  if (auto text = decode_multi_byte(bytes, encoding)) return *std::move(text);
   return valid_utf8(bytes);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "shell/content_policy.h"
 #include "shell/url_rules.h"
 
@@ -57,6 +60,32 @@ TEST(UrlRules, OnlyFourSchemesMayBeOpened) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(openable_url(c.url).has_value(), c.allowed) << c.url;
+}
+
+// What the opener is handed: the address with its scheme lower-cased, and nothing libcurl would
+// read more loosely than the address says (a host taken from the path, an escape that stays one).
+TEST(UrlRules, WhatTheOpenerIsHanded) {
+  struct Case {
+    const char* url;
+    std::optional<std::string> opened;
+  } cases[] = {
+      {"HTTPS://EXAMPLE.COM/", "https://EXAMPLE.COM/"},
+      {"https://example.com/a?b=c#d", "https://example.com/a?b=c#d"},
+      {"https://[::1]:8787/x", "https://[::1]:8787/x"},
+      {"MAILTO:someone@example.com", "mailto:someone@example.com"},
+      {"tel:+15551234567", "tel:+15551234567"},
+      {"https:/example.com/", std::nullopt},  // one slash: no authority
+      {"https:example.com", std::nullopt},
+      {"https://example.com:99999/", std::nullopt},
+      {"https://exa%7Fmple.com/", std::nullopt},  // a control character, escaped
+      {"https://exa%zzmple.com/", std::nullopt},  // an escape that decodes to nothing
+      {"https://example.com/a b", std::nullopt},
+      {"mailto:", std::nullopt},
+      {"mailto:some one@example.com", std::nullopt},
+      {"tel:+1\n555", std::nullopt},
+      {"1https://example.com/", std::nullopt},  // a scheme starts with a letter
+  };
+  for (const auto& c : cases) EXPECT_EQ(openable_url(c.url), c.opened) << c.url;
 }
 
 }  // namespace
