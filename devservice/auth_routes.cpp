@@ -18,11 +18,14 @@ void sign_in(ServiceState& state, const Caller& caller, const Account& account, 
 
 void login(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
-  if (!body || !has_text(*body, "identifier") || !has_text(*body, "password")) {
-    return send_error(res, 400, "Enter your email or username and password.");
-  }
+  if (!body) return send_error(res, 400, "Enter your email or username and password.");
+  BodyReader in(*body);
+  const auto identifier = in.text("identifier");
+  const auto password = in.text("password");
+  if (!in.ok()) return send_error(res, 400, in.problem());
+  if (!identifier || !password) return send_error(res, 400, "Enter your email or username and password.");
   std::lock_guard lock(state.mutex);
-  const Account* account = state.accounts.authenticate(text_field(*body, "identifier"), text_field(*body, "password"));
+  const Account* account = state.accounts.authenticate(*identifier, *password);
   if (!account) return send_error(res, 401, "That email or username and password do not match.");
   sign_in(state, caller, *account, res);
 }
@@ -30,9 +33,12 @@ void login(ServiceState& state, const httplib::Request& req, httplib::Response& 
 void whatsapp_send(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller&) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the number as a JSON object.");
-  if (text_field(*body, "purpose") != "login") return send_error(res, 400, "That code purpose is not supported.");
-  const std::string country = text_field(*body, "countryCode");
-  const std::string national = text_field(*body, "nationalNumber");
+  BodyReader in(*body);
+  const std::string purpose = in.text("purpose").value_or("");
+  const std::string country = in.text("countryCode").value_or("");
+  const std::string national = in.text("nationalNumber").value_or("");
+  if (!in.ok()) return send_error(res, 400, in.problem());
+  if (purpose != "login") return send_error(res, 400, "That code purpose is not supported.");
   if (phone_digits(country).empty()) return send_error(res, 400, "Choose the country code of your WhatsApp number.");
   if (phone_digits(national).empty()) return send_error(res, 400, "Enter your WhatsApp number.");
 
@@ -52,11 +58,16 @@ void whatsapp_send(ServiceState& state, const httplib::Request& req, httplib::Re
 void whatsapp_verify(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the code as a JSON object.");
-  if (text_field(*body, "purpose") != "login") return send_error(res, 400, "That code purpose is not supported.");
+  BodyReader in(*body);
+  const std::string purpose = in.text("purpose").value_or("");
+  const std::string country = in.text("countryCode").value_or("");
+  const std::string national = in.text("nationalNumber").value_or("");
+  const std::string code = in.text("code").value_or("");
+  if (!in.ok()) return send_error(res, 400, in.problem());
+  if (purpose != "login") return send_error(res, 400, "That code purpose is not supported.");
   std::lock_guard lock(state.mutex);
   std::string account_id;
-  switch (state.accounts.check_code(text_field(*body, "countryCode"), text_field(*body, "nationalNumber"),
-                                    text_field(*body, "code"), account_id)) {
+  switch (state.accounts.check_code(country, national, code, account_id)) {
     case CodeCheck::wrong:
       return send_error(res, 400, "That code is not right. Check WhatsApp and try again.");
     case CodeCheck::expired:
@@ -87,19 +98,20 @@ void me(ServiceState& state, const httplib::Request&, httplib::Response& res, co
 
 void change_password(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
-  if (!body || !has_text(*body, "currentPassword") || !has_text(*body, "newPassword")) {
-    return send_error(res, 400, "Enter the current and the new password.");
-  }
-  const std::string current = text_field(*body, "currentPassword");
-  const std::string next = text_field(*body, "newPassword");
+  if (!body) return send_error(res, 400, "Enter the current and the new password.");
+  BodyReader in(*body);
+  const auto current = in.text("currentPassword");
+  const auto next = in.text("newPassword");
+  if (!in.ok()) return send_error(res, 400, in.problem());
+  if (!current || !next) return send_error(res, 400, "Enter the current and the new password.");
   std::lock_guard lock(state.mutex);
   Account* account = state.accounts.find_by_id(caller.account_id);
   if (!account) return send_error(res, 401, "Sign in to continue.");
-  if (!same_secret(current, account->password)) return send_error(res, 400, "The current password is not right.");
-  if (utf8_length(next) < AccountBook::kMinPasswordLength) {
+  if (!same_secret(*current, account->password)) return send_error(res, 400, "The current password is not right.");
+  if (utf8_length(*next) < AccountBook::kMinPasswordLength) {
     return send_error(res, 400, "The new password needs at least 8 characters.");
   }
-  account->password = next;
+  account->password = *next;
   // Other devices signed in with the old password have to sign in again.
   state.accounts.end_other_sessions(account->id, caller.token);
   send_json(res, 200, Json{{"ok", true}, {"message", "Password updated."}});

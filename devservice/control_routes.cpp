@@ -25,26 +25,23 @@ Json body_or_empty(const httplib::Request& req) { return json_object_body(req).v
 
 void set_account(ServiceState& state, const httplib::Request& req, httplib::Response& res) {
   const Json body = body_or_empty(req);
+  BodyReader in(body);
+  const auto balance = in.whole("balance");
+  const auto verified = in.flag("verified");
+  if (!in.ok()) return send_error(res, 400, in.problem());
   std::lock_guard lock(state.mutex);
   Account* account = state.accounts.find_by_username(req.matches[1].str());
   if (!account) return send_error(res, 404, "No such account.");
-  if (body.contains("balance")) {
-    if (!body["balance"].is_number_integer()) return send_error(res, 400, "balance must be a whole number.");
-    state.ledger.set_balance(account->id, body["balance"].get<int64_t>());
-  }
-  if (body.contains("verified")) {
-    if (!body["verified"].is_boolean()) return send_error(res, 400, "verified must be true or false.");
-    account->account_verified = body["verified"].get<bool>();
-  }
+  if (balance) state.ledger.set_balance(account->id, *balance);
+  if (verified) account->account_verified = *verified;
   send_json(res, 200, Json{{"ok", true}, {"user", user_json(*account, state.ledger.balance(account->id))}});
 }
 
 void set_speed(ServiceState& state, const httplib::Request& req, httplib::Response& res) {
   const Json body = body_or_empty(req);
-  if (!body.contains("factor") || !body["factor"].is_number() || body["factor"].get<double>() <= 0) {
-    return send_error(res, 400, "factor must be a number above 0.");
-  }
-  state.clock.set_factor(body["factor"].get<double>());
+  const auto factor = BodyReader(body).number("factor");
+  if (!factor || *factor <= 0) return send_error(res, 400, "factor must be a number above 0.");
+  state.clock.set_factor(*factor);
   send_json(res, 200, Json{{"ok", true}, {"factor", state.clock.factor()}});
 }
 

@@ -84,25 +84,28 @@ std::optional<int64_t> whole_count(const Json& value) {
 void start_search(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the search as a JSON object.");
-  const std::string query = trim(text_field(*body, "query"));
+  BodyReader in(*body);
+  const std::string query = trim(in.text("query").value_or(""));
+  const std::string sort = in.text("sort").value_or("fit");
+  const Json* filters = in.object("filters");
+  if (!in.ok()) return send_error(res, 400, in.problem());
   if (query.empty()) return send_error(res, 400, "Type a niche, country, or creator name.");
   if (utf8_length(query) > 200) return send_error(res, 400, "Keep the search under 200 characters.");
 
   CreatorQuery search_query{query, {}, std::nullopt, std::nullopt};
-  if (body->contains("filters") && (*body)["filters"].is_object()) {
-    const Json& filters = (*body)["filters"];
-    if (filters.contains("country") && filters["country"].is_array()) {
-      for (const auto& code : filters["country"]) {
-        if (code.is_string() && !trim(code.get<std::string>()).empty())
-          search_query.countries.push_back(ascii_upper(trim(code.get<std::string>())));
-      }
+  if (filters) {
+    BodyReader filters_in(*filters, "filters.");
+    const auto countries = filters_in.text_list("country");
+    if (!filters_in.ok()) return send_error(res, 400, filters_in.problem());
+    for (const auto& code : countries.value_or(std::vector<std::string>{})) {
+      if (!trim(code).empty()) search_query.countries.push_back(ascii_upper(trim(code)));
     }
-    if (filters.contains("followersMin")) {
-      search_query.followers_min = whole_count(filters["followersMin"]);
+    if (filters->contains("followersMin")) {
+      search_query.followers_min = whole_count(filters->at("followersMin"));
       if (!search_query.followers_min) return send_error(res, 400, "Min followers must be a number.");
     }
-    if (filters.contains("followersMax")) {
-      search_query.followers_max = whole_count(filters["followersMax"]);
+    if (filters->contains("followersMax")) {
+      search_query.followers_max = whole_count(filters->at("followersMax"));
       if (!search_query.followers_max) return send_error(res, 400, "Max followers must be a number.");
     }
     if (search_query.followers_min && search_query.followers_max &&
@@ -110,7 +113,6 @@ void start_search(ServiceState& state, const httplib::Request& req, httplib::Res
       return send_error(res, 400, "Min followers cannot be above max followers.");
     }
   }
-  const std::string sort = body->value("sort", std::string("fit"));
 
   std::lock_guard lock(state.mutex);
   Account* account = state.accounts.find_by_id(caller.account_id);

@@ -92,11 +92,12 @@ bool admit(ServiceState& state, DownloadJob& job, httplib::Response& res) {
 void start_tiktok(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the download as a JSON object.");
-  const std::string url = trim(text_field(*body, "url"));
+  BodyReader in(*body);
+  const std::string url = trim(in.text("url").value_or(""));
+  const double speed = in.number("speed").value_or(1);
+  if (!in.ok()) return send_error(res, 400, in.problem());
   if (link_platform(url) != "tiktok")
     return send_error(res, 400, "Paste a full TikTok link, including https://www.tiktok.com/.");
-  const Json speed_value = body->value("speed", Json(1));
-  const double speed = speed_value.is_number() ? speed_value.get<double>() : 0;
   if (std::abs(speed - 1.0) > 1e-9 && std::abs(speed - 1.2) > 1e-9)
     return send_error(res, 400, "Choose speed 1 or 1.2.");
 
@@ -125,15 +126,20 @@ void start_archive(ServiceState& state, const httplib::Request& req, httplib::Re
   }
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the download as a JSON object.");
-  const std::string url = trim(text_field(*body, "url"));
+  BodyReader in(*body);
+  const std::string url = trim(in.text("url").value_or(""));
+  const std::string option = in.text("option").value_or("original");
+  const Json* quality_value = in.member(
+      "quality", [](const Json& value) { return value.is_string() || value.is_number_integer(); },
+      "text or a whole number");
+  if (!in.ok()) return send_error(res, 400, in.problem());
   if (link_platform(url) != "youtube") return send_error(res, 400, "Paste a YouTube or youtu.be link.");
-  const std::string option = text_field(*body, "option", "original");
   if (option != "original" && option != "modified")
     return send_error(res, 400, "Choose the original or the modified version.");
-  const Json quality_value = body->value("quality", Json("1080"));
-  const std::string quality = quality_value.is_string()           ? quality_value.get<std::string>()
-                              : quality_value.is_number_integer() ? std::to_string(quality_value.get<int>())
-                                                                  : "";
+  // The quality is text, though a bare number is taken as well.
+  const std::string quality = !quality_value               ? "1080"
+                              : quality_value->is_string() ? quality_value->get<std::string>()
+                                                           : quality_value->dump();
   if (quality != "720" && quality != "1080" && quality != "1440" && quality != "2160") {
     return send_error(res, 400, "Choose a quality of 720, 1080, 1440 or 2160.");
   }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include "request_body.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -45,24 +46,41 @@ Json form_json(const httplib::Request& req) {
 
 std::optional<Fault> fault_from_json(const Json& fields, std::string& problem) {
   Fault fault;
-  if (!fields.is_object() || !fields.contains("path") || !fields["path"].is_string() ||
-      fields["path"].get<std::string>().empty()) {
+  if (!fields.is_object()) {
     problem = "A fault needs a path.";
     return std::nullopt;
   }
-  fault.path = fields["path"].get<std::string>();
-  fault.method = ascii_upper(fields.value("method", std::string{}));
-  fault.times = fields.value("times", 1);
-  fault.delay_ms = fields.value("delayMs", 0);
-  fault.status = fields.value("status", 0);
-  fault.body = fields.value("body", Json::object());
-  fault.content_type = fields.value("contentType", std::string{});
-  fault.drop = fields.value("drop", std::string{});
-  if (fault.times < 1 || fault.delay_ms < 0 || fault.delay_ms > 600000 ||
-      (fault.status != 0 && (fault.status < 100 || fault.status > 599))) {
+  BodyReader in(fields);
+  const auto path = in.text("path");
+  const auto method = in.text("method");
+  const auto times = in.whole("times");
+  const auto delay_ms = in.whole("delayMs");
+  const auto status = in.whole("status");
+  const auto content_type = in.text("contentType");
+  const auto drop = in.text("drop");
+  if (!in.ok()) {
+    problem = in.problem();
+    return std::nullopt;
+  }
+  if (!path || path->empty()) {
+    problem = "A fault needs a path.";
+    return std::nullopt;
+  }
+  fault.times = times.value_or(1);
+  const int64_t delay = delay_ms.value_or(0);
+  const int64_t answer = status.value_or(0);
+  if (fault.times < 1 || delay < 0 || delay > 600000 || (answer != 0 && (answer < 100 || answer > 599))) {
     problem = "A fault needs times of 1 or more, delayMs from 0 to 600000 and a status from 100 to 599.";
     return std::nullopt;
   }
+  fault.path = *path;
+  fault.method = ascii_upper(method.value_or(""));
+  fault.delay_ms = static_cast<int>(delay);
+  fault.status = static_cast<int>(answer);
+  // Any JSON at all may stand as the injected answer's body.
+  fault.body = fields.value("body", Json::object());
+  fault.content_type = content_type.value_or("");
+  fault.drop = drop.value_or("");
   if (!fault.drop.empty() && fault.drop != "before-head" && fault.drop != "mid-body") {
     problem = "drop is \"before-head\" or \"mid-body\".";
     return std::nullopt;

@@ -15,7 +15,7 @@ namespace devservice {
 struct Fault {
   std::string method;  // empty: any method
   std::string path;    // exact path, or a prefix when it ends with "*"
-  int times = 1;       // how many of the next matching requests it applies to
+  int64_t times = 1;   // how many of the next matching requests it applies to
   int delay_ms = 0;    // real milliseconds to wait first
   int status = 0;      // 0: after the delay, answer normally
   Json body = Json::object();

@@ -67,15 +67,17 @@ TransformJob* find_owned(ServiceState& state, const std::string& key, const Call
 void prepare(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the source video as a JSON object.");
-  const std::string url = trim(text_field(*body, "videoUrl"));
-  const std::string platform = text_field(*body, "platform");
+  BodyReader in(*body);
+  const std::string url = trim(in.text("videoUrl").value_or(""));
+  const std::string platform = in.text("platform").value_or("");
+  // A null prepare id counts as none.
+  const std::optional<std::string> named_prepare_id = in.text_or_null("prepareId");
+  if (!in.ok()) return send_error(res, 400, in.problem());
   if (url.empty() || (platform != "tiktok" && platform != "youtube") || link_platform(url) != platform) {
     return send_error(res, 400, "Paste a TikTok or YouTube link to use as the source video.");
   }
-  // A null prepare id counts as none.
-  const bool names_prepare_id = !body->value("prepareId", Json()).is_null();
-  const std::string prepare_id = text_field(*body, "prepareId");
-  if (names_prepare_id && !valid_prepare_id(prepare_id)) {
+  const std::string prepare_id = named_prepare_id.value_or("");
+  if (named_prepare_id && !valid_prepare_id(prepare_id)) {
     return send_error(res, 400, "The prepare id must be 1 to 64 letters, digits or hyphens.");
   }
 

@@ -15,12 +15,14 @@ constexpr int kDefaultLimit = 12;
 void discover(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
   const auto body = json_object_body(req);
   if (!body) return send_error(res, 400, "Send the search as a JSON object.");
-  const std::string query = trim(text_field(*body, "query"));
+  BodyReader in(*body);
+  const std::string query = trim(in.text("query").value_or(""));
+  const int64_t limit_asked = in.whole("limit").value_or(kDefaultLimit);
+  // A null country, as the client sends when none is chosen, is the same as none.
+  const std::string country = trim(in.text_or_null("country").value_or(""));
+  if (!in.ok()) return send_error(res, 400, in.problem());
   if (query.empty()) return send_error(res, 400, "Type a topic or channel name.");
-  const Json limit_value = body->value("limit", Json());
-  const int limit = limit_value.is_number_integer() ? std::clamp(limit_value.get<int>(), 1, ChannelCatalogue::kMaxLimit)
-                                                    : kDefaultLimit;
-  const std::string country = trim(text_field(*body, "country"));
+  const int limit = static_cast<int>(std::clamp<int64_t>(limit_asked, 1, ChannelCatalogue::kMaxLimit));
 
   Charge charge;
   {

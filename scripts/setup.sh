@@ -2,6 +2,7 @@
 # Installs every Debian package the project builds, runs and tests with.
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
+source "$(dirname "$0")/package_lock.sh"
 
 packages=(
   # toolchain
@@ -25,10 +26,18 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
+# A fresh machine often runs its automatic upgrades at boot. Wait for them here, saying for whom; apt-get
+# itself waits too, for the moments between two of their steps when the lock looks free.
+package_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+lock_seconds=600
+apt_wait=(-o "DPkg::Lock::Timeout=$lock_seconds")
+
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  wait_for_package_locks "$lock_seconds" "${package_locks[@]}"
+  apt-get "${apt_wait[@]}" update -qq
+  wait_for_package_locks "$lock_seconds" "${package_locks[@]}"
+  apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The front end's tools (Vite 8, Vitest 4, jsdom 29) need Node.js 20.19 or later, newer than
