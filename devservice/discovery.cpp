@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "job_timeline.h"
 #include "request_body.h"
@@ -78,6 +79,10 @@ std::optional<int64_t> whole_count(const Json& value) {
   if (!value.is_number()) return std::nullopt;
   const double number = value.get<double>();
   if (!std::isfinite(number) || number < 0) return std::nullopt;
+  // A bound past what a count can hold is as good as the largest count; converting it would be
+  // undefined.
+  constexpr auto kLargest = std::numeric_limits<int64_t>::max();
+  if (number >= static_cast<double>(kLargest)) return kLargest;
   return static_cast<int64_t>(number);
 }
 

@@ -87,6 +87,8 @@ TEST_F(DevServiceDiscovery, FiltersThatRemoveEverythingWarnAndRefund) {
       {Json{{"query", "qwxzv"}, {"sort", "fit"}}, "no_handles_found"},
       {Json{{"query", "cooking"}, {"sort", "fit"}, {"filters", {{"country", {"XX"}}}}}, "country_filtered"},
       {Json{{"query", "cooking"}, {"sort", "fit"}, {"filters", {{"followersMin", 900000000}}}}, "follower_filtered"},
+      // Past any count a creator can have (and past what a 64-bit count holds).
+      {Json{{"query", "cooking"}, {"sort", "fit"}, {"filters", {{"followersMin", 1e300}}}}, "follower_filtered"},
   };
   const int64_t balance = session.balance();
   for (const auto& c : cases) {
