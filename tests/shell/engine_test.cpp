@@ -56,7 +56,9 @@ class RecordingPlatform final : public EngineBase {
     ++body_reads;
     done(static_cast<Tagged&>(request).body);
   }
-  void post_reply(Exchange& call, const std::string& reply) override { replies[static_cast<Tagged&>(call).tag] = reply; }
+  void post_reply(Exchange& call, const std::string& reply) override {
+    replies[static_cast<Tagged&>(call).tag] = reply;
+  }
   void open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) override {
     log.push_back("open " + uri + (app ? " with " + *app : ""));
     done(CommandResult::success(nullptr));
@@ -206,13 +208,16 @@ TEST_F(EngineTest, OperationsRefuseArgumentsThatDoNotFitInTheBackendsWords) {
       {"reveal_item", {{"path", "relative/file.mp4"}}, "That file is not there any more."},
       {"reveal_item", {{"path", "/no/such/file.mp4"}}, "That file is not there any more."},
       {"open_saved_file", {{"path", 3}}, "The argument path of open_saved_file must be text."},
-      {"notify_finished", {{"screen", "tiktok-finder"}, {"title", "Done"}},
+      {"notify_finished",
+       {{"screen", "tiktok-finder"}, {"title", "Done"}},
        "The command notify_finished needs the argument body."},
-      {"notify_finished", {{"screen", "tiktok-finder"}, {"title", true}, {"body", "Saved."}},
+      {"notify_finished",
+       {{"screen", "tiktok-finder"}, {"title", true}, {"body", "Saved."}},
        "The argument title of notify_finished must be text."},
       {"notify_finished", {{"screen", "TikTok Finder"}, {"title", "Done"}, {"body", "Saved."}}, kNoticeRefused},
       {"notify_finished", {{"screen", "tiktok-finder"}, {"title", ""}, {"body", "Saved."}}, kNoticeRefused},
-      {"notify_finished", {{"screen", "tiktok-finder"}, {"title", "Done"}, {"body", std::string(601, 'x')}},
+      {"notify_finished",
+       {{"screen", "tiktok-finder"}, {"title", "Done"}, {"body", std::string(601, 'x')}},
        kNoticeRefused},
       // A backend command, for the same wording.
       {"save_download", {{"filename", "a.mp4"}}, "The command save_download needs the argument path."},
