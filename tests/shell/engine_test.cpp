@@ -124,7 +124,7 @@ class EngineTest : public ::testing::Test {
   }
 
   // Posts a message as the channel carries it; returns its tag.
-  int post(std::optional<std::string> message, const std::string& page = kPage) {
+  int post(const std::optional<std::string>& message, const std::string& page = kPage) {
     const int tag = next_tag++;
     engine->on_message(std::make_unique<RecordingPlatform::Tagged>(tag), page, message);
     return tag;
@@ -133,8 +133,8 @@ class EngineTest : public ::testing::Test {
     EXPECT_TRUE(pump_until([&] { return engine->replies.count(tag) != 0; })) << "no reply";
     return engine->replies.count(tag) ? Json::parse(engine->replies[tag]) : Json();
   }
-  Json send(std::optional<std::string> message, const std::string& page = kPage) {
-    return reply(post(std::move(message), page));
+  Json send(const std::optional<std::string>& message, const std::string& page = kPage) {
+    return reply(post(message, page));
   }
   std::string keyed(const std::string& command, const Json& args) const {
     return Json{{"key", key}, {"call", {{"command", command}, {"args", args}}}}.dump();
@@ -359,14 +359,10 @@ TEST_F(EngineTest, TitleAndNoticeClicks) {
   engine->on_title_changed("Searching… · ZOLT Quarn");
   engine->on_notice_clicked("youtube-finder");
   engine->on_notice_clicked("x'); alert(1); ('");
-  EXPECT_EQ(engine->log, (std::vector<std::string>{
-                             "title ZOLT Quarn",
-                             "title Searching… · ZOLT Quarn",
-                             "present",
-                             "script window.dispatchEvent(new CustomEvent('zolt-quarn-show-screen', "
-                             "{detail: 'youtube-finder'}));",
-                             "present",
-                         }));
+  const std::string show =
+      "window.dispatchEvent(new CustomEvent('zolt-quarn-show-screen', {detail: 'youtube-finder'}));";
+  EXPECT_EQ(engine->log, (std::vector<std::string>{"title ZOLT Quarn", "title Searching… · ZOLT Quarn", "present",
+                                                   "script " + show, "present"}));
 }
 
 }  // namespace
