@@ -52,6 +52,11 @@ std::optional<std::string> ArgReader::text(const char* key) {
   return value->get<std::string>();
 }
 
+std::optional<std::string> ArgReader::text_optional(const char* key) {
+  if (!ok() || find(key) == nullptr) return std::nullopt;
+  return text(key);
+}
+
 std::optional<Json> ArgReader::any_optional(const char* key) {
   if (!ok()) return std::nullopt;
   const Json* value = find(key);

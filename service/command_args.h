@@ -16,8 +16,9 @@ class ArgReader {
  public:
   ArgReader(std::string_view command, const Json& args);
 
-  std::optional<std::string> text(const char* key);   // required text
-  std::optional<Json> any_optional(const char* key);  // nullopt when absent or null
+  std::optional<std::string> text(const char* key);           // required text
+  std::optional<std::string> text_optional(const char* key);  // nullopt when absent or null
+  std::optional<Json> any_optional(const char* key);          // nullopt when absent or null
   std::optional<std::map<std::string, std::string>> text_map_optional(const char* key);
   std::optional<std::uint64_t> whole_number_optional(const char* key);
   std::optional<std::vector<std::uint8_t>> bytes(const char* key);  // required; array or binary

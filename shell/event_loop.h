@@ -1,6 +1,6 @@
 #pragma once
-// What the portable shell code needs from the platform's event loop. The window toolkit's folder
-// implements it (shell/gtk/event_loop.cpp).
+// What the portable shell code needs from the platform's event loop. Each platform folder
+// implements it.
 #include <functional>
 
 namespace quarn::shell {

@@ -1,5 +1,5 @@
 // The engine's own floor for bench/suites/shell: a GTK window holding a web view with the program's
-// context and settings (shell/web_view_setup.h) that loads an empty page. Started by WebKitWebDriver
+// context and settings (shell/gtk/web_view_setup.h) that loads an empty page. Started by WebKitWebDriver
 // with --automation, exactly like the program, so the two figures are measured the same way.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

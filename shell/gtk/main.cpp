@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
   g_signal_connect(app, "handle-local-options", G_CALLBACK(on_local_options), &program);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &program);
   const int status = g_application_run(G_APPLICATION(app), argc, argv);
-  // The window is closed: transfers still in flight end now, a save in flight removes what it
-  // wrote, and the backend's workers are free to finish at once.
-  if (program.backend) program.backend->stop();
+  // The loop can also end without the window closing (a failed start): take the close path anyway,
+  // so that the backend's workers are free to finish at once.
+  if (program.main_window) program.main_window->close();
   g_object_unref(app);
   program.main_window.reset();
   return status != 0 ? status : run_status();

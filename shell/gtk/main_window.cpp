@@ -5,7 +5,7 @@
 
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
-#include "shell/content_policy.h"
+#include "shell/event_loop.h"
 #include "shell/gtk/accelerators.h"
 #include "shell/gtk/c_callback.h"
 #include "shell/gtk/color_scheme.h"
@@ -13,7 +13,6 @@
 #include "shell/gtk/permission_prompt.h"
 #include "shell/gtk/web_view_setup.h"
 #include "shell/run_status.h"
-#include "shell/url_rules.h"
 
 namespace quarn::shell {
 
@@ -45,7 +44,7 @@ void set_window_icon(GtkWindow* window) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOptions& options)
-    : router_(backend), scheme_(router_, content_security_policy(kServiceOrigin, kAppOrigin)) {
+    : EngineBase(backend, kEmbeddedFileTable) {
   WebKitWebContext* context = make_context(options.automation);
   scheme_.register_on(context);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -71,15 +70,7 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
   follow_color_scheme();
   limit_context_menu(view_);
   install_accelerators(app, GTK_APPLICATION_WINDOW(window_), view_);
-  work_status_ = std::make_unique<WorkStatus>(app, window_, view_);
-  router_.add_operation("open_url", [this](const Json& args, ReplySink sink) { opener_.open(args, std::move(sink)); });
-  router_.add_operation("reveal_item",
-                        [this](const Json& args, ReplySink sink) { opener_.reveal(args, std::move(sink)); });
-  router_.watch("save_download", [this](const CommandResult& saved) { saved_files_.remember(saved); });
-  router_.add_operation("open_saved_file",
-                        [this](const Json& args, ReplySink sink) { saved_files_.open(args, std::move(sink)); });
-  router_.add_operation("notify_finished",
-                        [this](const Json& args, const ReplySink& sink) { work_status_->notify_finished(args, sink); });
+  work_status_ = std::make_unique<WorkStatus>(app, view_, *this);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
@@ -87,6 +78,8 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   // A WebDriver session that ends closes the view; the window goes with it.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+  // Whatever closes the window (its close button, a shortcut, the session) takes the close path.
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, (std::string(kAppOrigin) + "/").c_str());
@@ -107,17 +100,20 @@ gboolean MainWindow::decide_navigation(WebKitPolicyDecision* decision, MainWindo
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri && is_app_uri(uri)) return FALSE;
+  if (self->on_navigation(uri ? uri : "", webkit_navigation_action_is_user_gesture(action))) return FALSE;
   webkit_policy_decision_ignore(decision);
-  if (webkit_navigation_action_is_user_gesture(action)) self->opener_.open_quietly(uri);
   return TRUE;
 }
 
-// Never a second web view: a new-window request to the outside goes to the system's handler.
+// Returning no view swallows the request: the engine decides what becomes of its address.
 GtkWidget* MainWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  shielded([&] { static_cast<MainWindow*>(self)->opener_.open_quietly(uri); });
+  shielded([&] { static_cast<MainWindow*>(self)->on_new_window(uri ? uri : ""); });
   return nullptr;
+}
+
+void MainWindow::on_destroy(GtkWidget*, gpointer self) {
+  shielded([&] { static_cast<MainWindow*>(self)->close(); });
 }
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -135,5 +131,35 @@ void MainWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcess
   }
   if (!window->loaded_) fail_run("the web view runtime (WebKitGTK 4.1) could not start its web process.");
 }
+
+void MainWindow::serve(Exchange& request, WebResponse response) { AppScheme::serve(request, std::move(response)); }
+
+void MainWindow::read_body(Exchange& request, std::size_t limit, BodySink done) {
+  AppScheme::read_body(request, limit, std::move(done));
+}
+
+void MainWindow::post_reply(Exchange& call, const std::string& reply) { WebBridge::post_reply(call, reply); }
+
+void MainWindow::open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) {
+  opener_.open_uri(uri, app, std::move(done));
+}
+
+void MainWindow::open_file(const std::string& path, ReplySink done) { opener_.open_file(path, std::move(done)); }
+
+void MainWindow::reveal_path(const std::string& path, ReplySink done) { opener_.reveal(path, std::move(done)); }
+
+bool MainWindow::window_is_active() const { return gtk_window_is_active(window_); }
+
+void MainWindow::notify(const FinishedNotice& notice) { work_status_->notify(notice); }
+
+void MainWindow::present_window() { gtk_window_present(window_); }
+
+void MainWindow::run_script(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void MainWindow::set_title(const std::string& title) { gtk_window_set_title(window_, title.c_str()); }
+
+void MainWindow::quit() { quit_event_loop(); }
 
 }  // namespace quarn::shell

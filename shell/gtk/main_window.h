@@ -1,18 +1,18 @@
 #pragma once
-// The window "main": one web view showing the embedded front end, its command bridge, the URL
-// opener and the camera prompt.
+// The window "main" on GTK 3 and WebKitGTK 4.1: one web view showing the embedded front end. The
+// engine decides what the page may do; this class carries it out with the window, the view and the
+// desktop.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
 
 #include "service/backend.h"
-#include "shell/command_router.h"
+#include "shell/engine_base.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/url_opener.h"
 #include "shell/gtk/web_bridge.h"
 #include "shell/gtk/work_status.h"
-#include "shell/saved_files.h"
 
 namespace quarn::shell {
 
@@ -21,26 +21,35 @@ struct WindowOptions {
   bool mock_capture = false;  // test-only: fake camera and microphone
 };
 
-class MainWindow {
+class MainWindow final : public EngineBase {
  public:
   MainWindow(GtkApplication* app, Backend& backend, const WindowOptions& options);
-  MainWindow(const MainWindow&) = delete;
-  MainWindow& operator=(const MainWindow&) = delete;
 
  private:
+  void serve(Exchange& request, WebResponse response) override;
+  void read_body(Exchange& request, std::size_t limit, BodySink done) override;
+  void post_reply(Exchange& call, const std::string& reply) override;
+  void open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) override;
+  void open_file(const std::string& path, ReplySink done) override;
+  void reveal_path(const std::string& path, ReplySink done) override;
+  bool window_is_active() const override;
+  void notify(const FinishedNotice& notice) override;
+  void present_window() override;
+  void run_script(const std::string& script) override;
+  void set_title(const std::string& title) override;
+  void quit() override;
+
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
   static gboolean decide_navigation(WebKitPolicyDecision* decision, MainWindow* self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_destroy(GtkWidget* window, gpointer self);
 
   UrlOpener opener_;
-  SavedFiles saved_files_{
-      [this](const std::string& path, ReplySink sink) { opener_.open_file(path, std::move(sink)); }};
-  CommandRouter router_;
-  WebBridge bridge_{router_};
-  AppScheme scheme_;
+  WebBridge bridge_{*this};
+  AppScheme scheme_{*this};
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<WorkStatus> work_status_;

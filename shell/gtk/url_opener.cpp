@@ -9,8 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "shell/url_rules.h"
-
 namespace quarn::shell {
 
 namespace {
@@ -70,13 +68,6 @@ void launch_with(GAppInfo* app, const std::string& uri, Launch* launch) {
   g_object_unref(context);
 }
 
-std::optional<std::string> text_arg(const Json& args, const char* key) {
-  if (!args.is_object() || !args.contains(key) || !args[key].is_string()) return std::nullopt;
-  return args[key].get<std::string>();
-}
-
-bool absent_or_null(const Json& args, const char* key) { return !args.contains(key) || args[key].is_null(); }
-
 std::string parent_folder_uri(const std::string& path) {
   GFile* file = g_file_new_for_path(path.c_str());
   GFile* parent = g_file_get_parent(file);
@@ -100,43 +91,20 @@ void open_folder_instead(Reveal* reveal) {
 
 }  // namespace
 
-void UrlOpener::open(const Json& args, ReplySink sink) {
-  const auto url = text_arg(args, "url");
-  if (!url) {
-    sink(CommandResult::failure("open_url needs `url` as text."));
-    return;
-  }
-  const bool default_handler = absent_or_null(args, "with");
-  const auto with = text_arg(args, "with");
-  if (!default_handler && !with) {
-    sink(CommandResult::failure("open_url takes `with` as text when it is given."));
-    return;
-  }
-  const auto openable = openable_url(*url);
-  if (!openable) {
-    sink(CommandResult::failure("Only http, https, mailto and tel addresses can be opened."));
-    return;
-  }
+void UrlOpener::open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink sink) {
   auto* launch = new Launch{std::move(sink), "The address could not be opened"};
-  if (default_handler) {
-    launch_default(*openable, launch);
-    return;
-  }
-  GDesktopAppInfo* app = g_desktop_app_info_new(with->c_str());
   if (!app) {
-    std::unique_ptr<Launch> owned(launch);
-    owned->sink(CommandResult::failure("No application called \"" + *with + "\" is installed."));
+    launch_default(uri, launch);
     return;
   }
-  launch_with(G_APP_INFO(app), *openable, launch);
-  g_object_unref(app);
-}
-
-void UrlOpener::open_quietly(const char* uri) {
-  if (!uri) return;
-  if (const auto openable = openable_url(uri)) {
-    launch_default(*openable, new Launch{[](const CommandResult&) {}, ""});
+  GDesktopAppInfo* info = g_desktop_app_info_new(app->c_str());
+  if (!info) {
+    std::unique_ptr<Launch> owned(launch);
+    owned->sink(CommandResult::failure("No application called \"" + *app + "\" is installed."));
+    return;
   }
+  launch_with(G_APP_INFO(info), uri, launch);
+  g_object_unref(info);
 }
 
 void UrlOpener::open_file(const std::string& path, ReplySink sink) {
@@ -149,18 +117,9 @@ void UrlOpener::open_file(const std::string& path, ReplySink sink) {
   g_free(uri);
 }
 
-void UrlOpener::reveal(const Json& args, ReplySink sink) {
-  const auto path = text_arg(args, "path");
-  if (!path) {
-    sink(CommandResult::failure("reveal_item needs `path` as text."));
-    return;
-  }
-  if (!g_path_is_absolute(path->c_str()) || !g_file_test(path->c_str(), G_FILE_TEST_EXISTS)) {
-    sink(CommandResult::failure("That file is not there any more."));
-    return;
-  }
+void UrlOpener::reveal(const std::string& path, ReplySink sink) {
   // The desktop's file manager selects the item when it offers ShowItems; otherwise the folder opens.
-  auto* reveal = new Reveal{std::move(sink), *path};
+  auto* reveal = new Reveal{std::move(sink), path};
   g_bus_get(
       G_BUS_TYPE_SESSION, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {

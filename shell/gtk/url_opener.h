@@ -1,6 +1,8 @@
 #pragma once
 // Hands addresses and saved files to the desktop: the system's default handler opens a link, the
-// file manager shows a file. Nothing here goes through a shell.
+// file manager shows a file. Nothing here goes through a shell. The engine has already decided
+// what may be opened.
+#include <optional>
 #include <string>
 
 #include "shell/command_router.h"
@@ -9,17 +11,12 @@ namespace quarn::shell {
 
 class UrlOpener {
  public:
-  // {url, with?}: http, https, mailto and tel only; `with` is the desktop-file id of an application.
-  void open(const Json& args, ReplySink sink);
-  // {path}: an absolute path to an existing file or folder.
-  void reveal(const Json& args, ReplySink sink);
-  // Opens a local file with the desktop's default application for its type. The caller decides
-  // which files may be opened (SavedFiles).
+  // Opens `uri` with its default handler, or with `app`, the desktop-file id of an application.
+  void open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink sink);
+  // Shows an existing file or folder (an absolute path) in the file manager.
+  void reveal(const std::string& path, ReplySink sink);
+  // Opens a local file with the desktop's default application for its type.
   void open_file(const std::string& path, ReplySink sink);
-
-  // For addresses that come from the web view itself (a new-window request): opened when allowed,
-  // ignored otherwise.
-  void open_quietly(const char* uri);
 };
 
 }  // namespace quarn::shell

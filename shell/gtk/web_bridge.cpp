@@ -3,22 +3,30 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "shell/app_config.h"
 #include "shell/gtk/c_callback.h"
-#include "shell/url_rules.h"
 
 namespace quarn::shell {
-
-extern const char kBridgeScript[];
-extern const char kLinkClickScript[];
 
 namespace {
 
 constexpr const char* kChannel = "quarn";
 
-constexpr std::string_view kCallKeyMark = "@CALL_KEY@";
+// A call the page waits on until the engine answers it.
+struct MessageReply final : Exchange {
+  MessageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply(webkit_script_message_reply_ref(reply)), context(JSC_CONTEXT(g_object_ref(context))) {}
+  ~MessageReply() override {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+  MessageReply(const MessageReply&) = delete;
+  MessageReply& operator=(const MessageReply&) = delete;
+
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
 
 WebKitUserScript* app_page_script(const char* source) {
   const std::string app_pages = std::string(kAppOrigin) + "/*";
@@ -31,15 +39,20 @@ WebKitUserScript* app_page_script(const char* source) {
 
 void WebBridge::attach(WebKitWebView* view, WebKitUserContentManager* content) {
   view_ = view;
-  std::string bridge_script = kBridgeScript;
-  bridge_script.replace(bridge_script.find(kCallKeyMark), kCallKeyMark.size(), router_.call_key());
-  for (const char* source : {bridge_script.c_str(), kLinkClickScript}) {
-    WebKitUserScript* script = app_page_script(source);
+  for (const std::string& source : engine_.page_scripts()) {
+    WebKitUserScript* script = app_page_script(source.c_str());
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
   g_signal_connect(content, "script-message-with-reply-received::quarn", G_CALLBACK(on_message), this);
+}
+
+void WebBridge::post_reply(Exchange& call, const std::string& reply) {
+  auto& held = static_cast<MessageReply&>(call);
+  JSCValue* value = jsc_value_new_string(held.context, reply.c_str());
+  webkit_script_message_reply_return_value(held.reply, value);
+  g_object_unref(value);
 }
 
 gboolean WebBridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -49,28 +62,16 @@ gboolean WebBridge::on_message(WebKitUserContentManager*, JSCValue* message, Web
 }
 
 void WebBridge::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply),
-                                                 webkit_script_message_reply_unref);
-  std::shared_ptr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), g_object_unref);
-  ReplySink sink = [held, context](const CommandResult& result) {
-    JSCValue* value = jsc_value_new_string(context.get(), reply_text(result).c_str());
-    webkit_script_message_reply_return_value(held.get(), value);
-    g_object_unref(value);
-  };
-
-  // The channel is reachable from whatever the view shows; only the program's own page may use it.
+  auto call = std::make_unique<MessageReply>(reply, jsc_value_get_context(message));
+  // The signal does not say which page sent the message: the engine judges the view's address.
   const char* uri = webkit_web_view_get_uri(view_);
-  if (!uri || !is_app_uri(uri)) {
-    sink(CommandResult::failure(kNotOwnPage));
-    return;
-  }
   std::optional<std::string> text;
   if (jsc_value_is_string(message)) {
     char* raw = jsc_value_to_string(message);
     text = raw;
     g_free(raw);
   }
-  router_.run_message(text, std::move(sink));
+  engine_.on_message(std::move(call), uri ? uri : "", text);
 }
 
 }  // namespace quarn::shell

@@ -1,24 +1,30 @@
 #pragma once
-// Carries the page's command calls from the web view to the command router, and their answers back.
+// The bridge's message channel on WebKitGTK: a script message handler with reply. It carries the
+// page's calls from the web view to the engine, and their answers back.
 #include <webkit2/webkit2.h>
 
-#include "shell/command_router.h"
+#include <string>
+
+#include "shell/engine_base.h"
 
 namespace quarn::shell {
 
 class WebBridge {
  public:
-  explicit WebBridge(CommandRouter& router) : router_(router) {}
+  explicit WebBridge(EngineBase& engine) : engine_(engine) {}
 
-  // Injects the bridge and link-click scripts into `view`'s own pages and listens for its calls.
+  // Injects the engine's page scripts into `view`'s own pages and listens for its calls.
   void attach(WebKitWebView* view, WebKitUserContentManager* content);
+
+  // Answers a call this bridge handed to the engine.
+  static void post_reply(Exchange& call, const std::string& reply);
 
  private:
   static gboolean on_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
   void handle_message(JSCValue* message, WebKitScriptMessageReply* reply);
 
-  CommandRouter& router_;
+  EngineBase& engine_;
   WebKitWebView* view_ = nullptr;
 };
 

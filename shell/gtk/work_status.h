@@ -1,11 +1,11 @@
 #pragma once
-// What the page's work shows outside the page: the window title follows the page's title (it
-// names work in progress), and a run that ends while the window is in the background raises a
-// desktop notification that brings the user back to the screen it ran on.
+// What the page's work shows outside the page, on GTK: the window title follows the page's title,
+// and a finished-run notice is a desktop notification whose click comes back to the engine.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/command_router.h"
+#include "shell/engine_base.h"
+#include "shell/work_notice.h"
 
 namespace quarn::shell {
 
@@ -16,21 +16,18 @@ void prefer_freedesktop_notifications();
 
 class WorkStatus {
  public:
-  WorkStatus(GtkApplication* app, GtkWindow* window, WebKitWebView* view);
+  WorkStatus(GtkApplication* app, WebKitWebView* view, EngineBase& engine);
   WorkStatus(const WorkStatus&) = delete;
   WorkStatus& operator=(const WorkStatus&) = delete;
 
-  // {screen, title, body}: a notification when the window is not the active one; null either way.
-  void notify_finished(const Json& args, const ReplySink& sink);
+  void notify(const FinishedNotice& notice);
 
  private:
   static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
   static void on_show_screen(GSimpleAction*, GVariant* screen, gpointer self);
-  void show_screen(const char* screen);
 
   GtkApplication* app_;
-  GtkWindow* window_;
-  WebKitWebView* view_;
+  EngineBase& engine_;
 };
 
 }  // namespace quarn::shell

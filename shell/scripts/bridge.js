@@ -20,10 +20,10 @@
 // bytes in a POST to the program's own origin instead: converting a 32 KiB array through the message
 // channel is dozens of times slower, and a Uint8Array needs no conversion at all.
 //
-// The message channel is reachable from every frame of the page, and the program cannot tell which
-// frame sent a message. So each call carries this run's call key, which the program writes into
-// this script and which lives only in this closure of the top frame: a message posted from
-// anywhere else is refused.
+// The message channel and the program's origin are reachable from every frame of the page, and the
+// program cannot tell which frame sent a message or a chunk. So each call carries this run's call
+// key, which the program writes into this script and which lives only in this closure of the top
+// frame: a message or a chunk posted from anywhere else is refused.
 (() => {
   'use strict';
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quarn;
@@ -65,8 +65,13 @@
     return new ByteArray(chunk);
   };
 
+  // The key travels in a header so that the body stays the bare bytes.
   const sendChunk = (id, bytes) =>
-    fetchBytes('/__bridge/chunk?id=' + encode(id), { method: 'POST', body: bytes }).then(
+    fetchBytes('/__bridge/chunk?id=' + encode(id), {
+      method: 'POST',
+      headers: { 'X-Quarn-Call-Key': callKey },
+      body: bytes,
+    }).then(
       (response) => response.text().then(settle),
       () => reject('The recording could not be handed to ZOLT Quarn.'),
     );

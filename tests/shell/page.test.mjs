@@ -2,6 +2,8 @@
 // in the real program under Xvfb.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 import { makeHome, registerUrlRecorder, startDesktop, waitFor } from '../desktop/desktop.mjs';
 
@@ -10,10 +12,11 @@ const POLICY =
   "img-src 'self' data: https: blob:; media-src 'self' blob: mediastream:; style-src 'self' 'unsafe-inline'";
 
 let app;
+let home;
 let recorder;
 
 before(async () => {
-  const home = makeHome();
+  home = makeHome();
   recorder = registerUrlRecorder(home);
   app = await startDesktop({ home });
 });
@@ -119,6 +122,36 @@ describe('the command bridge', () => {
       type: 'string',
       error: 'There is no command named no_such_command.',
     });
+  });
+
+  test("refuses a chunk a same-origin subframe posts to the program, and still takes the page's own", async () => {
+    const begun = await app.invoke('studio_upload_begin', {});
+    assert.equal(begun.ok, true, begun.error);
+    const id = begun.value;
+    const uploads = join(home.env.XDG_RUNTIME_DIR, 'zolt-quarn-desktop');
+    const uploaded = () => readdirSync(uploads).map((name) => [...readFileSync(join(uploads, name))]);
+
+    assert.deepEqual(await app.invoke('studio_upload_chunk', { id, chunk: [1, 2, 3] }), { ok: true, value: null });
+    // The frame reaches the program's origin as the page does, but it cannot know the call key.
+    const replies = await app.executeAsync(
+      `const [id, done] = arguments;
+       const frame = document.createElement('iframe');
+       frame.srcdoc = '<p>inside</p>';
+       document.body.append(frame);
+       const post = (headers) => frame.contentWindow
+         .fetch('/__bridge/chunk?id=' + encodeURIComponent(id), { method: 'POST', headers, body: new Uint8Array([9, 9]) })
+         .then((response) => response.json());
+       Promise.all([post({}), post({ 'X-Quarn-Call-Key': '0'.repeat(32) })]).then(
+         (answers) => { frame.remove(); done(answers); },
+         (error) => done(String(error)));`,
+      id,
+    );
+    const refusal = { ok: false, error: "Only ZOLT Quarn's own page may call its commands." };
+    assert.deepEqual(replies, [refusal, refusal]);
+    assert.deepEqual(uploaded(), [[1, 2, 3]]);
+
+    assert.deepEqual(await app.invoke('studio_upload_chunk', { id, chunk: [4, 5] }), { ok: true, value: null });
+    assert.deepEqual(uploaded(), [[1, 2, 3, 4, 5]]);
   });
 
   test('cannot be replaced by the page', async () => {

@@ -1,0 +1,194 @@
+#include "shell/engine_base.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "service/command_args.h"
+#include "shell/app_config.h"
+#include "shell/asset_lookup.h"
+#include "shell/content_policy.h"
+#include "shell/page_scripts.h"
+#include "shell/url_rules.h"
+
+namespace quarn::shell {
+
+namespace {
+
+constexpr std::string_view kChunkPath = "/__bridge/chunk";
+constexpr std::string_view kCallKeyMark = "@CALL_KEY@";
+
+}  // namespace
+
+EngineBase::EngineBase(Backend& backend, std::span<const EmbeddedFile> files)
+    : backend_(backend),
+      files_(files),
+      content_policy_(content_security_policy(kServiceOrigin, kAppOrigin)),
+      router_(backend),
+      saved_files_([this](const std::string& path, ReplySink sink) { open_file(path, std::move(sink)); }) {
+  add_operations();
+}
+
+void EngineBase::add_operations() {
+  router_.add_operation("open_url", [this](const Json& args, ReplySink sink) { open_url(args, std::move(sink)); });
+  router_.add_operation("reveal_item",
+                        [this](const Json& args, ReplySink sink) { reveal_item(args, std::move(sink)); });
+  router_.add_operation("open_saved_file",
+                        [this](const Json& args, ReplySink sink) { open_saved_file(args, std::move(sink)); });
+  router_.add_operation("notify_finished",
+                        [this](const Json& args, const ReplySink& sink) { notify_finished(args, sink); });
+  router_.watch("save_download", [this](const CommandResult& saved) { saved_files_.remember(saved); });
+}
+
+std::vector<std::string> EngineBase::page_scripts() const {
+  std::string bridge = kBridgeScript;
+  bridge.replace(bridge.find(kCallKeyMark), kCallKeyMark.size(), router_.call_key());
+  return {std::move(bridge), kLinkClickScript};
+}
+
+void EngineBase::on_message(std::unique_ptr<Exchange> call, std::string_view page_uri,
+                            std::optional<std::string_view> text) {
+  std::shared_ptr<Exchange> held = std::move(call);
+  ReplySink sink = [this, held](const CommandResult& result) { post_reply(*held, reply_text(result)); };
+  if (!is_app_uri(page_uri)) {
+    sink(CommandResult::failure(kNotOwnPage));
+    return;
+  }
+  router_.run_message(text, std::move(sink));
+}
+
+void EngineBase::on_request(std::unique_ptr<Exchange> request, const WebRequest& what) {
+  if (what.path == kChunkPath) {
+    take_chunk(std::move(request), what);
+  } else {
+    serve_file(*request, what.path);
+  }
+}
+
+bool EngineBase::on_navigation(std::string_view uri, bool user_gesture) {
+  if (is_app_uri(uri)) return true;
+  if (user_gesture) open_quietly(uri);
+  return false;
+}
+
+void EngineBase::on_new_window(std::string_view uri) { open_quietly(uri); }
+
+void EngineBase::on_title_changed(std::string_view title) {
+  set_title(std::string(title.empty() ? kProductName : title));
+}
+
+void EngineBase::on_notice_clicked(std::string_view screen) {
+  present_window();
+  if (const auto script = show_screen_script(screen)) run_script(*script);
+}
+
+void EngineBase::close() {
+  if (closed_) return;
+  closed_ = true;
+  backend_.stop();
+  quit();
+}
+
+void EngineBase::open_url(const Json& args, ReplySink sink) {
+  ArgReader reader("open_url", args);
+  const auto url = reader.text("url");
+  const auto app = reader.text_optional("with");
+  if (!reader.ok()) {
+    sink(CommandResult::failure(reader.problem()));
+    return;
+  }
+  const auto openable = openable_url(*url);
+  if (!openable) {
+    sink(CommandResult::failure("Only http, https, mailto and tel addresses can be opened."));
+    return;
+  }
+  open_uri(*openable, app, std::move(sink));
+}
+
+void EngineBase::reveal_item(const Json& args, ReplySink sink) {
+  ArgReader reader("reveal_item", args);
+  const auto path = reader.text("path");
+  if (!reader.ok()) {
+    sink(CommandResult::failure(reader.problem()));
+    return;
+  }
+  const std::filesystem::path item(*path);
+  std::error_code unreadable;
+  if (!item.is_absolute() || !std::filesystem::exists(item, unreadable)) {
+    sink(CommandResult::failure("That file is not there any more."));
+    return;
+  }
+  reveal_path(*path, std::move(sink));
+}
+
+void EngineBase::open_saved_file(const Json& args, ReplySink sink) {
+  ArgReader reader("open_saved_file", args);
+  const auto path = reader.text("path");
+  if (!reader.ok()) {
+    sink(CommandResult::failure(reader.problem()));
+    return;
+  }
+  saved_files_.open(Json{{"path", *path}}, std::move(sink));
+}
+
+void EngineBase::notify_finished(const Json& args, const ReplySink& sink) {
+  ArgReader reader("notify_finished", args);
+  for (const char* key : {"screen", "title", "body"}) reader.text(key);
+  if (!reader.ok()) {
+    sink(CommandResult::failure(reader.problem()));
+    return;
+  }
+  const auto notice = read_finished_notice(args);
+  if (!notice) {
+    sink(CommandResult::failure(kNoticeRefused));
+    return;
+  }
+  // The user is looking at the window: the screen itself says how the work ended.
+  if (!window_is_active()) notify(*notice);
+  sink(CommandResult::success(nullptr));
+}
+
+void EngineBase::open_quietly(std::string_view uri) {
+  if (const auto openable = openable_url(uri)) open_uri(*openable, std::nullopt, [](const CommandResult&) {});
+}
+
+void EngineBase::serve_file(Exchange& request, const std::string& path) {
+  const EmbeddedFile* file = find_asset(files_, path);
+  std::optional<std::string> bytes = file ? decompress_asset(*file) : std::nullopt;
+  if (!bytes) {
+    serve(request, {404, "text/plain; charset=utf-8", "Not found.", std::nullopt});
+    return;
+  }
+  const std::string_view type = content_type_for(file->path);
+  const bool page = type.starts_with("text/html");
+  serve(request, {200, std::string(type), std::move(*bytes), page ? std::optional(content_policy_) : std::nullopt});
+}
+
+// The raw chunk path carries the same key as a message: any frame of the page can post to the
+// program's origin, and only the page's top frame knows the key.
+void EngineBase::take_chunk(const std::shared_ptr<Exchange>& request, const WebRequest& what) {
+  if (!is_app_uri(what.page_uri) || what.method != "POST" || what.call_key != router_.call_key()) {
+    serve_reply(*request, CommandResult::failure(kNotOwnPage));
+    return;
+  }
+  const auto id = what.query.find("id");
+  std::string upload = id == what.query.end() ? std::string() : id->second;
+  read_body(*request, kMaxChunkBodyBytes, [this, request, upload = std::move(upload)](std::optional<std::string> body) {
+    if (!body) {
+      serve_reply(*request, CommandResult::failure("The recording piece could not be read."));
+      return;
+    }
+    if (body->size() > kMaxChunkBodyBytes) {
+      serve_reply(*request, CommandResult::failure("That recording piece is too large."));
+      return;
+    }
+    router_.run_chunk(upload, std::move(*body),
+                      [this, request](const CommandResult& result) { serve_reply(*request, result); });
+  });
+}
+
+void EngineBase::serve_reply(Exchange& request, const CommandResult& result) {
+  serve(request, {200, "application/json", reply_text(result), std::nullopt});
+}
+
+}  // namespace quarn::shell
