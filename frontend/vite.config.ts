@@ -66,6 +66,8 @@ export default defineConfig(({ command, mode }) => ({
     outDir: "dist",
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // Every screen's sheet goes into the one style sheet the page links, so each is in place before
+    // its screen first draws, and a chunk loaded later (the WebM writer) never brings styles along.
     cssCodeSplit: false,
     modulePreload: { polyfill: false },
   },

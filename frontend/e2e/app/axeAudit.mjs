@@ -39,10 +39,12 @@ function shown(page) {
   return page.locator(".screen:not([hidden])");
 }
 
-// Each work screen's one run: fill its inputs, start, and the sign that it ended.
-const Runs = [
+// Each work screen's one run: the request to hold so its running state stays in sight, fill its
+// inputs, start, and the sign that it ended.
+export const Runs = [
   {
     screen: "TikTok Finder",
+    held: "/api/v1/discovery/search",
     async start(screen) {
       await screen.getByLabel("Who are you looking for?").fill("cooking");
       await screen.getByRole("button", { name: "Search TikTok" }).click();
@@ -51,6 +53,7 @@ const Runs = [
   },
   {
     screen: "TikTok Downloader",
+    held: "/api/download/speed",
     async start(screen) {
       await screen.getByLabel("TikTok link").fill("https://www.tiktok.com/@demo/video/7301");
       await screen.getByRole("button", { name: "Download" }).click();
@@ -59,6 +62,7 @@ const Runs = [
   },
   {
     screen: "YouTube Finder",
+    held: "/api/youtube/discover",
     async start(screen) {
       await screen.getByLabel("Topic or channel").fill("cooking");
       await screen.getByRole("button", { name: "Search YouTube" }).click();
@@ -67,6 +71,7 @@ const Runs = [
   },
   {
     screen: "YouTube Downloader",
+    held: "/api/archive/download",
     async start(screen) {
       await screen.getByLabel("YouTube link").fill("https://www.youtube.com/watch?v=axe-audit");
       await screen.getByLabel("I accept the legal notice for this download.").check();
@@ -76,6 +81,7 @@ const Runs = [
   },
   {
     screen: "Transform Studio",
+    held: "/tfs/api/transform/prepare",
     async start(screen) {
       await screen.getByLabel("Source video").fill("https://youtu.be/axe-audit");
       await screen.getByRole("button", { name: "Prepare source" }).click();
@@ -97,7 +103,7 @@ export async function auditEveryState(page, origin, check) {
     await page.getByRole("button", { name: new RegExp(run.screen) }).click();
     const screen = shown(page);
     await check(`${run.screen}, idle`, await axeViolations(page));
-    await injectFault(origin, { method: "POST", path: "/api/*", delayMs: 1500, times: 1 });
+    await injectFault(origin, { method: "POST", path: run.held, delayMs: 1500, times: 1 });
     await run.start(screen);
     await screen.locator(".progress").waitFor();
     await check(`${run.screen}, running`, await axeViolations(page));

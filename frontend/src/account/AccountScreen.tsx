@@ -3,6 +3,7 @@ import { compactCount } from "../wording";
 import { BuyPanel } from "./BuyPanel";
 import { CreditHistoryPanel, PurchasesPanel } from "./HistoryPanels";
 import { PasswordForm } from "./PasswordForm";
+import "./AccountScreen.css";
 
 function CostLine({ label, cost }: { label: string; cost?: number }) {
   return typeof cost === "number" ? <p>{`${label} ${cost}`}</p> : null;

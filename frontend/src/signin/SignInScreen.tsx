@@ -5,6 +5,7 @@ import { Banner, BrandBlock } from "../app/components";
 import { serviceErrorMessage, thrownMessage } from "../wording";
 import { dialCodeFor } from "./dialCountries";
 import { WhatsAppFields, type WhatsAppPhase } from "./WhatsAppFields";
+import "./SignInScreen.css";
 
 type Method = "password" | "whatsapp";
 

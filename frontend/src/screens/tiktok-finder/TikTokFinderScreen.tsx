@@ -11,6 +11,7 @@ import { CreatorSortChoices, creatorTable, creatorTexts } from "./creatorExport"
 import { itemKeyOf, type CreatorRow } from "./liveRows";
 import { checkSearch, LookingThroughCreators } from "./searchInput";
 import { runCreatorSearch, type FinderView } from "./searchRun";
+import "./TikTokFinderScreen.css";
 
 export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const [phrase, setPhrase] = useState("");

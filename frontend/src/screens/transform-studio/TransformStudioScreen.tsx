@@ -7,6 +7,7 @@ import { useMerge } from "./useMerge";
 import { usePreparation } from "./usePreparation";
 import { useStudioStatus } from "./useStudioStatus";
 import { useTake } from "./useTake";
+import "./TransformStudioScreen.css";
 
 export function TransformStudioScreen({ session }: { session: AppSession }) {
   const { noteBalance } = session;

@@ -1,6 +1,7 @@
 import { ProgressLine } from "../../app/components";
 import { SavedFileActions } from "../../app/SavedFileActions";
 import type { QueueRow } from "./queueRows";
+import "./DownloadQueue.css";
 
 interface DownloadQueueProps {
   rows: readonly QueueRow<unknown>[];

@@ -1,5 +1,6 @@
 import { Fragment, type ReactNode } from "react";
 import { ResultTools, useResultOrder, type CsvTable, type SortChoice } from "./ResultTools";
+import "./ResultCards.css";
 
 interface ResultCardsProps<T> {
   rows: readonly T[];
