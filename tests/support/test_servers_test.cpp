@@ -61,7 +61,8 @@ TEST(TestServers, KeepServingAfterASignalInterruptsAWait) {
   RawHttpServer raw([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nraw"); },
                     AfterAnswer::close);
   testing::LoopbackServer loopback;
-  loopback.http().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("lib", "text/plain"); });
+  loopback.http().Get("/",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("lib", "text/plain"); });
   loopback.start();
 
   interrupt_other_threads();
