@@ -6,6 +6,7 @@
 #include "job_timeline.h"
 #include "request_body.h"
 #include "service_state.h"
+#include "text/ascii_text.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -94,7 +95,7 @@ void start_search(ServiceState& state, const httplib::Request& req, httplib::Res
     if (filters.contains("country") && filters["country"].is_array()) {
       for (const auto& code : filters["country"]) {
         if (code.is_string() && !trim(code.get<std::string>()).empty())
-          search_query.countries.push_back(ascii_upper(trim(code.get<std::string>())));
+          search_query.countries.push_back(quarn::ascii_uppered(trim(code.get<std::string>())));
       }
     }
     if (filters.contains("followersMin")) {

@@ -1,6 +1,6 @@
 #include "files/download_file.h"
 
-#include "service/text/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 

@@ -3,7 +3,8 @@
 #include <chrono>
 
 #include "files/file_system.h"
-#include "service/text/utf8_text.h"
+#include "text/ascii_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace fs = std::filesystem;
@@ -43,15 +44,6 @@ bool is_kept(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
 }
 
-void trim(std::string& text, char c) {
-  const auto begin = text.find_first_not_of(c);
-  if (begin == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text = text.substr(begin, text.find_last_not_of(c) - begin + 1);
-}
-
 }  // namespace
 
 std::optional<fs::path> downloads_folder() {
@@ -67,13 +59,11 @@ std::string safe_file_name(std::string_view filename) {
     const char32_t c = next_code_point(source, pos);
     name += is_kept(c) ? static_cast<char>(c) : '-';
   }
-  trim(name, '-');
-  trim(name, '.');
+  name = std::string(trim(trim(name, "-"), "."));
   if (name.size() > kMaxNameLength) {
     name.erase(0, name.size() - kMaxNameLength);
-    trim(name, '-');
     // The cut may expose a leading dot, which would hide the file here.
-    trim(name, '.');
+    name = std::string(trim(trim(name, "-"), "."));
   }
   return name.empty() ? kDefaultDownloadName : name;
 }

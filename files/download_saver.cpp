@@ -3,7 +3,7 @@
 #include "files/file_commands.h"
 #include "service/api_state.h"
 #include "service/relay_common.h"
-#include "service/text/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {

@@ -5,7 +5,7 @@
 #include "files/merge_form.h"
 #include "service/api_state.h"
 #include "service/relay_common.h"
-#include "service/text/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {

@@ -20,7 +20,7 @@
 #include "service/http_client_testing.h"
 #include "service/proxy_settings.h"
 #include "service/stop_signal.h"
-#include "service/text/ascii_text.h"
+#include "text/ascii_text.h"
 
 namespace quarn {
 namespace {

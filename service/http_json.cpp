@@ -5,7 +5,7 @@
 #include "service/method_name.h"
 #include "service/relay_common.h"
 #include "service/service_commands.h"
-#include "service/text/ascii_text.h"
+#include "text/ascii_text.h"
 
 namespace quarn {
 namespace {

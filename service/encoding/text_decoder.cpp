@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "service/text/ascii_text.h"
-#include "service/text/utf8_text.h"
+#include "text/ascii_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {
