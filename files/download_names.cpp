@@ -14,7 +14,6 @@ constexpr std::size_t kMaxNameLength = 120;
 constexpr int kLastNumber = 999;
 constexpr int kTemporaryAttempts = 1000;
 constexpr std::chrono::minutes kLeftoverAge{1};
-constexpr const char* kDefaultExtension = "mp4";
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -52,8 +51,8 @@ std::optional<fs::path> downloads_folder() {
   return std::nullopt;
 }
 
-std::string safe_file_name(std::string_view filename) {
-  const std::string_view source = last_component(filename).value_or(kDefaultDownloadName);
+std::string safe_file_name(std::string_view filename, std::string_view fallback) {
+  const std::string_view source = last_component(filename).value_or(fallback);
   std::string name;
   for (std::size_t pos = 0; pos < source.size();) {
     const char32_t c = next_code_point(source, pos);
@@ -65,7 +64,7 @@ std::string safe_file_name(std::string_view filename) {
     // The cut may expose a leading dot, which would hide the file here.
     name = std::string(trim(trim(name, "-"), "."));
   }
-  return name.empty() ? kDefaultDownloadName : name;
+  return name.empty() ? std::string(fallback) : name;
 }
 
 NameParts split_extension(std::string_view name) {
@@ -74,24 +73,28 @@ NameParts split_extension(std::string_view name) {
   return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
 }
 
-std::optional<fs::path> download_name_candidate(const fs::path& folder, std::string_view name, int attempt) {
+std::optional<fs::path> download_name_candidate(const fs::path& folder, std::string_view name, int attempt,
+                                                std::string_view default_extension) {
   if (attempt == 0) return folder / std::string(name);
   if (attempt > kLastNumber) return std::nullopt;
   const auto parts = split_extension(name);
   const std::uint64_t n = attempt < kLastNumber ? static_cast<std::uint64_t>(attempt + 1) : platform::process_id();
-  return folder / (parts.stem + "-" + std::to_string(n) + "." + parts.extension.value_or(kDefaultExtension));
+  return folder /
+         (parts.stem + "-" + std::to_string(n) + "." + parts.extension.value_or(std::string(default_extension)));
 }
 
-std::optional<fs::path> free_download_name(const fs::path& folder, std::string_view name) {
+std::optional<fs::path> free_download_name(const fs::path& folder, std::string_view name,
+                                           std::string_view default_extension) {
   for (int attempt = 0;; ++attempt) {
-    auto candidate = download_name_candidate(folder, name, attempt);
+    auto candidate = download_name_candidate(folder, name, attempt, default_extension);
     if (!candidate || platform::name_is_free(*candidate)) return candidate;
   }
 }
 
-std::optional<fs::path> move_to_free_name(const OwnedFile& temporary, const fs::path& folder, std::string_view name) {
+std::optional<fs::path> move_to_free_name(const OwnedFile& temporary, const fs::path& folder, std::string_view name,
+                                          std::string_view default_extension) {
   for (int attempt = 0;; ++attempt) {
-    auto candidate = download_name_candidate(folder, name, attempt);
+    auto candidate = download_name_candidate(folder, name, attempt, default_extension);
     if (!candidate || !temporary.still_ours()) return std::nullopt;
     bool taken = false;
     if (platform::move_without_replacing(temporary.path, *candidate, taken)) return candidate;

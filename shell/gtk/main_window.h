@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "service/backend.h"
+#include "commands/backend.h"
 #include "shell/command_router.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/url_opener.h"
