@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "text/ascii_text.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -112,9 +113,9 @@ Account* AccountBook::find_by_username(std::string_view username) {
 }
 
 Account* AccountBook::authenticate(std::string_view identifier, std::string_view password) {
-  const std::string wanted = ascii_lower(trim(identifier));
+  const std::string wanted = quarn::ascii_lowered(trim(identifier));
   for (auto& account : accounts_) {
-    if (wanted == account.username || wanted == ascii_lower(account.email)) {
+    if (wanted == account.username || wanted == quarn::ascii_lowered(account.email)) {
       return same_secret(password, account.password) ? &account : nullptr;
     }
   }

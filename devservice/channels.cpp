@@ -6,6 +6,7 @@
 
 #include "catalogue_words.h"
 #include "search_text.h"
+#include "text/ascii_text.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -17,7 +18,7 @@ std::string title_case(const std::string& text) {
   std::string out = text;
   bool start = true;
   for (char& c : out) {
-    if (start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (start) c = quarn::ascii_upper(c);
     start = c == ' ';
   }
   return out;

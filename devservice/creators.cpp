@@ -6,6 +6,7 @@
 
 #include "catalogue_words.h"
 #include "search_text.h"
+#include "text/ascii_text.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -72,7 +73,7 @@ CreatorSearch CreatorCatalogue::search(const CreatorQuery& query) const {
 
   std::vector<CreatorMatch> found;
   if (result.direct_username) {
-    const std::string wanted = ascii_lower(phrase.substr(1));
+    const std::string wanted = quarn::ascii_lowered(phrase.substr(1));
     for (const auto& creator : creators_) {
       if (creator.username == wanted) found.push_back({&creator, one_decimal(std::min(99.0, creator.base_fit + 30))});
     }

@@ -7,6 +7,7 @@
 #include "job_timeline.h"
 #include "request_body.h"
 #include "service_state.h"
+#include "text/ascii_text.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -103,7 +104,7 @@ void start_search(ServiceState& state, const httplib::Request& req, httplib::Res
     const auto countries = filters_in.text_list("country");
     if (!filters_in.ok()) return send_error(res, 400, filters_in.problem());
     for (const auto& code : countries.value_or(std::vector<std::string>{})) {
-      if (!trim(code).empty()) search_query.countries.push_back(ascii_upper(trim(code)));
+      if (!trim(code).empty()) search_query.countries.push_back(quarn::ascii_uppered(trim(code)));
     }
     if (filters->contains("followersMin")) {
       search_query.followers_min = whole_count(filters->at("followersMin"));

@@ -6,6 +6,7 @@
 #include "job_timeline.h"
 #include "request_body.h"
 #include "service_state.h"
+#include "text/ascii_text.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -121,7 +122,7 @@ void poll_tiktok(ServiceState& state, const httplib::Request& req, httplib::Resp
 }
 
 void start_archive(ServiceState& state, const httplib::Request& req, httplib::Response& res, const Caller& caller) {
-  if (ascii_lower(trim(req.get_header_value("X-Accepted-Terms"))) != "true") {
+  if (quarn::ascii_lowered(trim(req.get_header_value("X-Accepted-Terms"))) != "true") {
     return send_error(res, 400, "Accept the legal notice before downloading.");
   }
   const auto body = json_object_body(req);

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "quarn_settings/devservice_port.h"
+
 namespace devservice {
 
 struct Options {
-  int port = QUARN_DEVSERVICE_DEFAULT_PORT;  // 0 picks a free port
+  int port = quarn::build::kDevservicePort;  // 0 picks a free port
   std::string frontend_dir;                  // empty: no front end served
   bool test_controls = false;
   std::string demo_password = "demo-password";

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "request_body.h"
+#include "text/ascii_text.h"
 #include "text_rules.h"
 
 namespace devservice {
@@ -74,7 +75,7 @@ std::optional<Fault> fault_from_json(const Json& fields, std::string& problem) {
     return std::nullopt;
   }
   fault.path = *path;
-  fault.method = ascii_upper(method.value_or(""));
+  fault.method = quarn::ascii_uppered(method.value_or(""));
   fault.delay_ms = static_cast<int>(delay);
   fault.status = static_cast<int>(answer);
   // Any JSON at all may stand as the injected answer's body.
@@ -139,7 +140,7 @@ void TestControls::record(const httplib::Request& req) {
   Json header_list = Json::array();
   for (const auto& [name, value] : req.headers) {
     if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
-    const std::string key = ascii_lower(name);
+    const std::string key = quarn::ascii_lowered(name);
     headers[key] = headers.contains(key) ? headers[key].get<std::string>() + ", " + value : value;
     header_list.push_back(Json::array({name, value}));
   }
@@ -168,7 +169,7 @@ Json TestControls::requests_json(const std::string& path, const std::string& met
   for (const auto& entry : requests_) {
     if (entry["seq"].get<uint64_t>() <= since) continue;
     if (!path.empty() && !path_matches(path, entry["path"].get<std::string>())) continue;
-    if (!method.empty() && entry["method"] != ascii_upper(method)) continue;
+    if (!method.empty() && entry["method"] != quarn::ascii_uppered(method)) continue;
     list.push_back(entry);
   }
   return list;

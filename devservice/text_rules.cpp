@@ -1,29 +1,10 @@
 #include "text_rules.h"
 
-#include <cctype>
+#include "text/ascii_text.h"
 
 namespace devservice {
 
-std::string trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  size_t start = 0;
-  size_t end = text.size();
-  while (start < end && blank(text[start])) ++start;
-  while (end > start && blank(text[end - 1])) --end;
-  return std::string(text.substr(start, end - start));
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string trim(std::string_view text) { return std::string(quarn::trim(text, " \t\n\r\f\v")); }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -36,7 +17,7 @@ size_t utf8_length(std::string_view text) {
 }
 
 std::string link_platform(std::string_view link) {
-  const std::string text = ascii_lower(trim(link));
+  const std::string text = quarn::ascii_lowered(trim(link));
   if (contains(text, "youtube.com/") || contains(text, "youtu.be/")) return "youtube";
   if (contains(text, "tiktok.com/")) return "tiktok";
   return {};
@@ -66,7 +47,7 @@ std::string video_slug(std::string_view link) {
   return slug.empty() ? "video" : slug;
 }
 
-bool link_requests_failure(std::string_view link) { return contains(ascii_lower(link), "unavailable"); }
+bool link_requests_failure(std::string_view link) { return contains(quarn::ascii_lowered(link), "unavailable"); }
 
 uint64_t stable_hash(std::string_view text) {
   uint64_t hash = 1469598103934665603ULL;

@@ -6,9 +6,8 @@
 
 namespace devservice {
 
+// ASCII white space (space, tab, line feed, carriage return, form feed, vertical tab) off both ends.
 std::string trim(std::string_view text);
-std::string ascii_lower(std::string_view text);
-std::string ascii_upper(std::string_view text);
 bool contains(std::string_view text, std::string_view part);
 // Number of Unicode scalar values in UTF-8 text (stray continuation bytes are not counted).
 size_t utf8_length(std::string_view text);

@@ -1,6 +1,6 @@
 #include "files/download_file.h"
 
-#include "service/text/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 
@@ -13,26 +13,30 @@ constexpr std::size_t kWriteBatchBytes = 1u << 20;
 
 }  // namespace
 
-std::variant<DownloadFile, std::string> DownloadFile::open(std::string_view suggested_name) {
+std::variant<DownloadFile, std::string> DownloadFile::open(std::string_view suggested_name, NameDefaults defaults) {
   const auto folder = downloads_folder();
   if (!folder) return kNoDownloadsFolder;
   std::error_code error;
   fs::create_directories(*folder, error);
   if (error) return kDownloadsFolderFailed;
-  std::string name = safe_file_name(suggested_name);
-  const auto tentative = free_download_name(*folder, name);
+  std::string name = safe_file_name(suggested_name, defaults.name);
+  const auto tentative = free_download_name(*folder, name, defaults.extension);
   if (!tentative) return std::string(kDownloadWriteFailed);
   auto temporary = create_temporary_for(*tentative);
   if (!temporary) return std::string(kDownloadWriteFailed);
-  return DownloadFile(*folder, std::move(name), std::move(*temporary));
+  return DownloadFile(*folder, std::move(name), defaults.extension, std::move(*temporary));
 }
 
-DownloadFile::DownloadFile(fs::path folder, std::string name, OwnedFile temporary)
-    : folder_(std::move(folder)), name_(std::move(name)), temporary_(std::move(temporary)) {}
+DownloadFile::DownloadFile(fs::path folder, std::string name, std::string_view default_extension, OwnedFile temporary)
+    : folder_(std::move(folder)),
+      name_(std::move(name)),
+      default_extension_(default_extension),
+      temporary_(std::move(temporary)) {}
 
 DownloadFile::DownloadFile(DownloadFile&& other) noexcept
     : folder_(std::move(other.folder_)),
       name_(std::move(other.name_)),
+      default_extension_(other.default_extension_),
       temporary_(std::exchange(other.temporary_, std::nullopt)),
       pending_(std::move(other.pending_)) {}
 
@@ -63,7 +67,7 @@ std::variant<fs::path, std::string> DownloadFile::finish() {
     discard();
     return std::string(kDownloadWriteFailed);
   }
-  auto saved = move_to_free_name(*temporary_, folder_, name_);
+  auto saved = move_to_free_name(*temporary_, folder_, name_, default_extension_);
   if (!saved) {
     discard();
     return std::string(kDownloadFinishFailed);
@@ -72,8 +76,8 @@ std::variant<fs::path, std::string> DownloadFile::finish() {
   return std::move(*saved);
 }
 
-CommandResult save_into_downloads(std::string_view suggested_name, std::string_view bytes) {
-  auto opened = DownloadFile::open(suggested_name);
+CommandResult save_into_downloads(std::string_view suggested_name, std::string_view bytes, NameDefaults defaults) {
+  auto opened = DownloadFile::open(suggested_name, defaults);
   if (auto* sentence = std::get_if<std::string>(&opened)) return CommandResult::failure(std::move(*sentence));
   auto& file = std::get<DownloadFile>(opened);
   if (!file.write(bytes)) return CommandResult::failure(kDownloadWriteFailed);

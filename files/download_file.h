@@ -20,8 +20,9 @@ inline constexpr const char* kDownloadFinishFailed = "Could not finish saving th
 class DownloadFile {
  public:
   // Finds (and creates) the Downloads folder and opens the temporary file for the cleaned
-  // `suggested_name`; otherwise one of the sentences above.
-  static std::variant<DownloadFile, std::string> open(std::string_view suggested_name);
+  // `suggested_name`, falling back on the `defaults` of its kind; otherwise one of the sentences above.
+  static std::variant<DownloadFile, std::string> open(std::string_view suggested_name,
+                                                      NameDefaults defaults = kVideoNames);
 
   DownloadFile(DownloadFile&& other) noexcept;
   DownloadFile& operator=(DownloadFile&&) = delete;
@@ -40,17 +41,18 @@ class DownloadFile {
   void discard();
 
  private:
-  DownloadFile(std::filesystem::path folder, std::string name, OwnedFile temporary);
+  DownloadFile(std::filesystem::path folder, std::string name, std::string_view default_extension, OwnedFile temporary);
   bool flush();
 
   std::filesystem::path folder_;
   std::string name_;
+  std::string_view default_extension_;
   std::optional<OwnedFile> temporary_;
   std::string pending_;
 };
 
-// Saves `bytes` whole into the Downloads folder under a free name made from `suggested_name`;
-// succeeds with {"path": saved path}.
-CommandResult save_into_downloads(std::string_view suggested_name, std::string_view bytes);
+// Saves `bytes` whole into the Downloads folder under a free name made from `suggested_name` (with
+// the `defaults` of its kind); succeeds with {"path": saved path}.
+CommandResult save_into_downloads(std::string_view suggested_name, std::string_view bytes, NameDefaults defaults);
 
 }  // namespace quarn

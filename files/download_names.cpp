@@ -3,7 +3,8 @@
 #include <chrono>
 
 #include "files/file_system.h"
-#include "service/text/utf8_text.h"
+#include "text/ascii_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace fs = std::filesystem;
@@ -13,7 +14,6 @@ constexpr std::size_t kMaxNameLength = 120;
 constexpr int kLastNumber = 999;
 constexpr int kTemporaryAttempts = 1000;
 constexpr std::chrono::minutes kLeftoverAge{1};
-constexpr const char* kDefaultExtension = "mp4";
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -43,15 +43,6 @@ bool is_kept(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
 }
 
-void trim(std::string& text, char c) {
-  const auto begin = text.find_first_not_of(c);
-  if (begin == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text = text.substr(begin, text.find_last_not_of(c) - begin + 1);
-}
-
 }  // namespace
 
 std::optional<fs::path> downloads_folder() {
@@ -60,22 +51,20 @@ std::optional<fs::path> downloads_folder() {
   return std::nullopt;
 }
 
-std::string safe_file_name(std::string_view filename) {
-  const std::string_view source = last_component(filename).value_or(kDefaultDownloadName);
+std::string safe_file_name(std::string_view filename, std::string_view fallback) {
+  const std::string_view source = last_component(filename).value_or(fallback);
   std::string name;
   for (std::size_t pos = 0; pos < source.size();) {
     const char32_t c = next_code_point(source, pos);
     name += is_kept(c) ? static_cast<char>(c) : '-';
   }
-  trim(name, '-');
-  trim(name, '.');
+  name = std::string(trim(trim(name, "-"), "."));
   if (name.size() > kMaxNameLength) {
     name.erase(0, name.size() - kMaxNameLength);
-    trim(name, '-');
     // The cut may expose a leading dot, which would hide the file here.
-    trim(name, '.');
+    name = std::string(trim(trim(name, "-"), "."));
   }
-  return name.empty() ? kDefaultDownloadName : name;
+  return name.empty() ? std::string(fallback) : name;
 }
 
 NameParts split_extension(std::string_view name) {
@@ -84,24 +73,28 @@ NameParts split_extension(std::string_view name) {
   return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
 }
 
-std::optional<fs::path> download_name_candidate(const fs::path& folder, std::string_view name, int attempt) {
+std::optional<fs::path> download_name_candidate(const fs::path& folder, std::string_view name, int attempt,
+                                                std::string_view default_extension) {
   if (attempt == 0) return folder / std::string(name);
   if (attempt > kLastNumber) return std::nullopt;
   const auto parts = split_extension(name);
   const std::uint64_t n = attempt < kLastNumber ? static_cast<std::uint64_t>(attempt + 1) : platform::process_id();
-  return folder / (parts.stem + "-" + std::to_string(n) + "." + parts.extension.value_or(kDefaultExtension));
+  return folder /
+         (parts.stem + "-" + std::to_string(n) + "." + parts.extension.value_or(std::string(default_extension)));
 }
 
-std::optional<fs::path> free_download_name(const fs::path& folder, std::string_view name) {
+std::optional<fs::path> free_download_name(const fs::path& folder, std::string_view name,
+                                           std::string_view default_extension) {
   for (int attempt = 0;; ++attempt) {
-    auto candidate = download_name_candidate(folder, name, attempt);
+    auto candidate = download_name_candidate(folder, name, attempt, default_extension);
     if (!candidate || platform::name_is_free(*candidate)) return candidate;
   }
 }
 
-std::optional<fs::path> move_to_free_name(const OwnedFile& temporary, const fs::path& folder, std::string_view name) {
+std::optional<fs::path> move_to_free_name(const OwnedFile& temporary, const fs::path& folder, std::string_view name,
+                                          std::string_view default_extension) {
   for (int attempt = 0;; ++attempt) {
-    auto candidate = download_name_candidate(folder, name, attempt);
+    auto candidate = download_name_candidate(folder, name, attempt, default_extension);
     if (!candidate || !temporary.still_ours()) return std::nullopt;
     bool taken = false;
     if (platform::move_without_replacing(temporary.path, *candidate, taken)) return candidate;

@@ -9,7 +9,16 @@
 
 namespace quarn {
 
-inline constexpr const char* kDefaultDownloadName = "video.mp4";
+// What a kind of file falls back on: the whole name when the suggested one yields nothing usable,
+// and the extension while numbering a name that has none.
+struct NameDefaults {
+  std::string_view name;
+  std::string_view extension;
+};
+// The downloads are videos.
+inline constexpr NameDefaults kVideoNames{"video.mp4", "mp4"};
+// What the page saves as text is an exported table.
+inline constexpr NameDefaults kTextNames{"export.txt", "txt"};
 
 // The user's Downloads folder, else the home folder joined with "Downloads"; nullopt when
 // neither is known.
@@ -17,8 +26,9 @@ std::optional<std::filesystem::path> downloads_folder();
 
 // The suggested name reduced to one harmless component: last path component (both separators),
 // letters, digits, "-", "." and "_" kept, every other character one "-", ends trimmed, at most
-// its last 120 characters. Never empty and never contains a separator.
-std::string safe_file_name(std::string_view filename);
+// its last 120 characters; `fallback` when nothing usable is left. Never empty and never contains a
+// separator.
+std::string safe_file_name(std::string_view filename, std::string_view fallback = kVideoNames.name);
 
 // Stem and extension: the extension follows the last "." unless that "." starts the name.
 struct NameParts {
@@ -29,13 +39,15 @@ NameParts split_extension(std::string_view name);
 
 using platform::OwnedFile;
 
-// The names a download may take, in order: name, stem-2.ext … stem-999.ext, stem-<pid>.ext.
-// `attempt` counts from 0; nullopt past the last.
-std::optional<std::filesystem::path> download_name_candidate(const std::filesystem::path& folder, std::string_view name,
-                                                             int attempt);
+// The names a download may take, in order: name, stem-2.ext … stem-999.ext, stem-<pid>.ext, where
+// ext is `default_extension` for a name without one. `attempt` counts from 0; nullopt past the last.
+std::optional<std::filesystem::path> download_name_candidate(
+    const std::filesystem::path& folder, std::string_view name, int attempt,
+    std::string_view default_extension = kVideoNames.extension);
 
 // The first candidate name that nothing holds now (a link counts as taken); nullopt when none.
-std::optional<std::filesystem::path> free_download_name(const std::filesystem::path& folder, std::string_view name);
+std::optional<std::filesystem::path> free_download_name(const std::filesystem::path& folder, std::string_view name,
+                                                        std::string_view default_extension = kVideoNames.extension);
 
 // Creates, open for writing and locked against other writers, the file a download goes to before
 // it takes its final name: the final name with the extension "part" (stem.part, then stem.1.part,
@@ -46,6 +58,7 @@ std::optional<OwnedFile> create_temporary_for(const std::filesystem::path& final
 // Gives the finished temporary file the first candidate name that is free at that moment, never
 // replacing anything; the name taken, or nullopt when no name could be taken.
 std::optional<std::filesystem::path> move_to_free_name(const OwnedFile& temporary, const std::filesystem::path& folder,
-                                                       std::string_view name);
+                                                       std::string_view name,
+                                                       std::string_view default_extension = kVideoNames.extension);
 
 }  // namespace quarn

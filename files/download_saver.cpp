@@ -1,9 +1,10 @@
-// save_download: streams one service file into the Downloads folder.
+// Streams one service file into the Downloads folder.
+#include "files/download_saver.h"
+
 #include "files/download_file.h"
-#include "files/file_commands.h"
-#include "service/api_state.h"
+#include "files/file_limits.h"
 #include "service/relay_common.h"
-#include "service/text/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {
@@ -106,18 +107,14 @@ class DownloadSink final : public ResponseSink {
 
 }  // namespace
 
-CommandResult save_download(ApiState& state, std::string_view path, std::string_view filename) {
-  const auto checked = check_service_path(path);
-  if (!checked) return CommandResult::failure(kPathNotAllowed);
-  const auto client = session_client(state);
-  if (!client) return CommandResult::failure(kSessionLockFailed);
-
+CommandResult download_into_downloads(HttpClient& client, const std::string& origin, std::string_view path,
+                                      std::string_view filename) {
   HttpRequest request;
-  request.url = service_url(state.service_origin, *checked);
-  request.headers = service_request_headers(state.service_origin, std::nullopt);
+  request.url = service_url(origin, path);
+  request.headers = service_request_headers(origin, std::nullopt);
   request.deadline = kDownloadDeadline;
   DownloadSink sink(filename);
-  const Exchange exchange = (*client)->perform(request, sink);
+  const Exchange exchange = client.perform(request, sink);
   return sink.outcome(exchange);
 }
 

@@ -1,12 +1,9 @@
-// The reaction upload commands: a recording arrives in pieces and collects in a private
-// temporary file per upload until the merge takes it.
 #include "files/upload_store.h"
 
 #include <atomic>
 
-#include "files/file_commands.h"
+#include "files/file_limits.h"
 #include "files/file_system.h"
-#include "service/api_state.h"
 #include "service/relay_common.h"
 
 namespace quarn {
@@ -33,26 +30,26 @@ std::string new_upload_id() {
 
 fs::path upload_folder() { return platform::temporary_root() / kUploadFolderName; }
 
-CommandResult studio_upload_begin(ApiState& state) {
+CommandResult begin_upload(SharedUploadStore& store) {
   const std::string id = new_upload_id();
   const fs::path folder = upload_folder();
   if (!platform::ensure_private_folder(folder)) return CommandResult::failure(kCouldNotStart);
   const fs::path file = folder / id;
   if (!platform::create_private_file(file)) return CommandResult::failure(kCouldNotStart);
-  const bool usable = state.uploads.with([&](UploadStore& store) { store[id] = ReactionUpload{file, 0}; });
+  const bool usable = store.with([&](UploadStore& uploads) { uploads[id] = ReactionUpload{file, 0}; });
   if (!usable) return CommandResult::failure(kSessionLockFailed);
   return CommandResult::success(id);
 }
 
-CommandResult studio_upload_chunk(ApiState& state, std::string_view id, std::span<const std::uint8_t> chunk) {
+CommandResult append_upload_chunk(SharedUploadStore& store, std::string_view id, std::span<const std::uint8_t> chunk) {
   if (chunk.empty()) return CommandResult::success(nullptr);
-  if (chunk.size() > kMaxChunkBytes) return CommandResult::failure(kChunkTooLarge);
+  if (chunk.size() > kMaxUploadChunkBytes) return CommandResult::failure(kChunkTooLarge);
 
   std::optional<const char*> refusal;
   fs::path file;
-  const bool usable = state.uploads.with([&](UploadStore& store) {
-    const auto entry = store.find(std::string(id));
-    if (entry == store.end()) {
+  const bool usable = store.with([&](UploadStore& uploads) {
+    const auto entry = uploads.find(std::string(id));
+    if (entry == uploads.end()) {
       refusal = kExpired;
     } else if (entry->second.bytes_received + chunk.size() > kMaxReactionBytes) {
       refusal = kRecordingTooLarge;
@@ -69,21 +66,21 @@ CommandResult studio_upload_chunk(ApiState& state, std::string_view id, std::spa
   return CommandResult::success(nullptr);
 }
 
-std::optional<fs::path> take_upload(ApiState& state, std::string_view id) {
+std::optional<fs::path> take_upload(SharedUploadStore& store, std::string_view id) {
   std::optional<fs::path> taken;
-  const bool usable = state.uploads.with([&](UploadStore& store) {
-    const auto entry = store.find(std::string(id));
-    if (entry == store.end()) return;
+  const bool usable = store.with([&](UploadStore& uploads) {
+    const auto entry = uploads.find(std::string(id));
+    if (entry == uploads.end()) return;
     taken = std::move(entry->second.file_path);
-    store.erase(entry);
+    uploads.erase(entry);
   });
   if (!usable) throw UploadStoreUnusable{};
   return taken;
 }
 
-void discard_uploads(ApiState& state) {
+void discard_uploads(SharedUploadStore& store) {
   UploadStore discarded;
-  state.uploads.with([&](UploadStore& store) { discarded.swap(store); });
+  store.with([&](UploadStore& uploads) { discarded.swap(uploads); });
   // The files are deleted after the lock is released: no disk work under the lock.
   for (const auto& [id, upload] : discarded) platform::remove_file(upload.file_path);
 }

@@ -1,14 +1,15 @@
 // The session client on libcurl. libcurl does not support one connection cache used from several
-// threads, so each transfer borrows an easy handle of its own from the client (each with its own
-// connections) and hands it back afterwards; the most recently returned handle is lent first, which
-// keeps sequential requests on one connection. Cookies, DNS and TLS sessions are shared by all
-// handles of a client through a share object with one lock per kind of data.
+// threads, so each transfer borrows a multi handle of its own from the client (each multi handle
+// keeps its own connections) and hands it back afterwards; the most recently returned one is lent
+// first, which keeps sequential requests on one connection. Each transfer makes a fresh easy handle
+// and drives it through the borrowed multi handle, which also lets a stop wake its poll at once.
+// Cookies, DNS and TLS sessions are shared by all transfers of a client through a share object
+// with one lock per kind of data.
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <mutex>
@@ -19,8 +20,9 @@
 #include "service/http_client.h"
 #include "service/http_client_testing.h"
 #include "service/proxy_settings.h"
+#include "service/socket_errors.h"
 #include "service/stop_signal.h"
-#include "service/text/ascii_text.h"
+#include "text/ascii_text.h"
 
 namespace quarn {
 namespace {
@@ -206,7 +208,7 @@ TransportFailure classify(CURLcode code, long os_errno, const Transfer& transfer
   // The system's own time-out on a connection; the error number is only this transfer's for
   // these codes (a reused handle keeps an older one otherwise).
   const bool socket_failure = code == CURLE_COULDNT_CONNECT || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR;
-  if (socket_failure && os_errno == ETIMEDOUT) return TransportFailure::timeout;
+  if (socket_failure && platform::is_connection_timeout(os_errno)) return TransportFailure::timeout;
   switch (code) {
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:

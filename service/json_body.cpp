@@ -1,6 +1,6 @@
 // Turning a response text into the JSON body the relay answers with.
 #include "service/relay_common.h"
-#include "service/text/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {

@@ -1,6 +1,5 @@
 #include "service/relay_common.h"
 
-#include "service/api_state.h"
 #include "service/encoding/text_decoder.h"
 
 namespace quarn {
@@ -26,12 +25,6 @@ std::string service_url(std::string_view origin, std::string_view path) {
     }
   }
   return url;
-}
-
-std::optional<ClientHandle> session_client(ApiState& state) {
-  std::optional<ClientHandle> copy;
-  if (!state.client.with([&](ClientHandle& client) { copy = client; })) return std::nullopt;
-  return copy;
 }
 
 HttpHeaders service_request_headers(const std::string& origin, std::optional<std::string> accept) {

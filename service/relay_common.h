@@ -10,8 +10,6 @@
 
 namespace quarn {
 
-struct ApiState;
-
 inline constexpr const char* kPathNotAllowed = "That request path is not allowed.";
 inline constexpr const char* kSessionLockFailed = "The session lock failed. Retry.";
 
@@ -21,9 +19,6 @@ std::optional<std::string> check_service_path(std::string_view path);
 // The request URL for an allowed path: the origin and the path, with the bytes a URL parser would
 // percent-encode (space, control characters, anything beyond ASCII) encoded and all else as given.
 std::string service_url(std::string_view origin, std::string_view path);
-
-// The session client handle, or nullopt when the client lock is unusable.
-std::optional<ClientHandle> session_client(ApiState& state);
 
 // The headers every request to the service starts with: the service's own origin as Origin and
 // Referer, then Accept when `accept` is given.

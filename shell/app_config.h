@@ -2,12 +2,16 @@
 // The program's fixed settings, decided at build time.
 #include <string_view>
 
+#include "quarn_settings/app_id.h"
+#include "quarn_settings/service_origin.h"
+#include "quarn_settings/version.h"
+
 namespace quarn::shell {
 
 inline constexpr std::string_view kProductName = "ZOLT Quarn";
-inline constexpr std::string_view kVersion = QUARN_VERSION;
-inline constexpr const char* kAppId = QUARN_APP_ID;
-inline constexpr std::string_view kServiceOrigin = QUARN_SERVICE_ORIGIN;
+inline constexpr std::string_view kVersion = build::kVersion;
+inline constexpr const char* kAppId = build::kAppId;
+inline constexpr std::string_view kServiceOrigin = build::kServiceOrigin;
 
 // The program's own origin: the embedded files and the chunk endpoint live here.
 inline constexpr const char* kAppScheme = "zolt-quarn";

@@ -2,11 +2,11 @@
 
 #include <brotli/decode.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
+
+#include "text/ascii_text.h"
 
 namespace quarn::shell {
 
@@ -17,12 +17,6 @@ const EmbeddedFile* find_exact(std::span<const EmbeddedFile> table, std::string_
     if (path == file.path) return &file;
   }
   return nullptr;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
 }
 
 }  // namespace
@@ -71,7 +65,7 @@ std::string_view content_type_for(std::string_view path) {
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
     return "application/octet-stream";
   }
-  const std::string extension = lower(path.substr(dot));
+  const std::string extension = ascii_lowered(path.substr(dot));
   for (const auto& [ext, type] : kTypes) {
     if (extension == ext) return type;
   }

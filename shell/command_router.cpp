@@ -27,11 +27,6 @@ std::string new_call_key() {
 
 }  // namespace
 
-std::string reply_text(const CommandResult& result) {
-  Json reply = result.ok ? Json{{"ok", true}, {"value", result.value}} : Json{{"ok", false}, {"error", result.error}};
-  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 CommandRouter::CommandRouter(Backend& backend) : backend_(backend), call_key_(new_call_key()) {}
 
 void CommandRouter::run_message(std::optional<std::string_view> message, ReplySink sink) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "service/backend.h"
+#include "commands/backend.h"
+#include "commands/reply_text.h"
 #include "service/command_result.h"
 #include "service/json.h"
 
@@ -23,9 +24,6 @@ using ReplySink = std::function<void(const CommandResult&)>;
 using ShellOperation = std::function<void(const Json& args, ReplySink sink)>;
 // Sees a command's answer on the main thread before the page does.
 using ResultWatcher = std::function<void(const CommandResult&)>;
-
-// The JSON text the injected wrapper turns into a resolved value or a plain-string rejection.
-std::string reply_text(const CommandResult& result);
 
 class CommandRouter {
  public:

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "service/command_args.h"
+#include "commands/arg_reader.h"
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
 #include "shell/content_policy.h"

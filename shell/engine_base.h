@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "service/backend.h"
+#include "commands/backend.h"
 #include "shell/command_router.h"
 #include "shell/embedded_files.h"
 #include "shell/saved_files.h"

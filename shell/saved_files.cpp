@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "service/text/ascii_text.h"
+#include "text/ascii_text.h"
 
 namespace quarn::shell {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <utility>
 
-#include "service/text/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {

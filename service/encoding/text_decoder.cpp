@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "service/encoding/multi_byte_decoder.h"
-#include "service/text/ascii_text.h"
-#include "service/text/utf8_text.h"
+#include "text/ascii_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "service/text/ascii_text.h"
+#include "text/ascii_text.h"
 
 namespace quarn {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "service/backend.h"
+#include "commands/backend.h"
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
 #include "shell/gtk/main_window.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "service/backend.h"
+#include "commands/backend.h"
 #include "shell/engine_base.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/url_opener.h"

@@ -9,13 +9,13 @@ namespace {
 TEST(DevServiceOptions, DefaultsAreTheDocumentedSettings) {
   const auto parsed = parse_options({});
   ASSERT_TRUE(parsed.options);
-  EXPECT_EQ(parsed.options->port, QUARN_DEVSERVICE_DEFAULT_PORT);
+  EXPECT_EQ(parsed.options->port, quarn::build::kDevservicePort);
   EXPECT_FALSE(parsed.options->test_controls);
   EXPECT_TRUE(parsed.options->frontend_dir.empty());
   EXPECT_TRUE(parsed.options->whatsapp_code.empty());
   // Every default is printed in the help text, none is hidden.
   const std::string help = usage_text();
-  EXPECT_NE(help.find(std::to_string(QUARN_DEVSERVICE_DEFAULT_PORT)), std::string::npos);
+  EXPECT_NE(help.find(std::to_string(quarn::build::kDevservicePort)), std::string::npos);
   EXPECT_NE(help.find(parsed.options->demo_password), std::string::npos);
 }
 

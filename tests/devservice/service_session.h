@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "commands/backend.h"
 #include "devservice_process.h"
-#include "service/backend.h"
 
 namespace quarn::test {
 

@@ -1,10 +1,10 @@
 // The file commands reached the way the page reaches them: by name, with JSON arguments.
 #include <gtest/gtest.h>
 
+#include "commands/backend.h"
 #include "files/upload_store.h"
 #include "loopback_server.h"
 #include "scoped_env.h"
-#include "service/backend.h"
 
 namespace quarn {
 namespace {

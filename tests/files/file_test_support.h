@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "commands/api_state.h"
 #include "raw_http_server.h"
-#include "service/api_state.h"
 #include "service/http_client.h"
 
 namespace quarn::test {

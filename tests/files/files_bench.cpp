@@ -10,10 +10,10 @@
 #include <iostream>
 #include <string>
 
+#include "commands/backend.h"
 #include "file_test_support.h"
 #include "loopback_server.h"
 #include "scoped_env.h"
-#include "service/backend.h"
 
 namespace quarn {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "commands/file_commands.h"
 #include "file_test_support.h"
-#include "files/file_commands.h"
 #include "files/upload_store.h"
 #include "loopback_server.h"
 #include "scoped_env.h"

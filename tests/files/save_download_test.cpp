@@ -6,13 +6,13 @@
 #include <set>
 #include <thread>
 
+#include "commands/file_commands.h"
+#include "commands/service_commands.h"
 #include "file_test_support.h"
-#include "files/file_commands.h"
 #include "gate.h"
 #include "gzip_bomb.h"
 #include "loopback_server.h"
 #include "scoped_env.h"
-#include "service/service_commands.h"
 
 namespace quarn {
 namespace {

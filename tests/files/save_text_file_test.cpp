@@ -1,8 +1,8 @@
 // save_text_file: the saver's name and safety rules for text the page hands over whole.
 #include <gtest/gtest.h>
 
+#include "commands/file_commands.h"
 #include "file_test_support.h"
-#include "files/file_commands.h"
 #include "scoped_env.h"
 
 namespace quarn {
@@ -33,7 +33,7 @@ TEST_F(SaveTextFile, CleansTheNameTakesAFreeOneAndNeverOverwrites) {
       {"/etc/passwd", "passwd"},
       {"..\\..\\evil.csv", "evil.csv"},
       {"Café list (final).csv", "Caf--list--final-.csv"},
-      {"", "video.mp4"},
+      {"", "export.txt"},
       {"taken.csv", "taken.csv"},
   };
   for (const auto& c : cases) {
@@ -46,6 +46,25 @@ TEST_F(SaveTextFile, CleansTheNameTakesAFreeOneAndNeverOverwrites) {
   EXPECT_EQ(test::read_file(env.downloads() / "taken.part"), "someone's part file");
   // Only the files named above: no temporary file is left behind, nothing is written elsewhere.
   EXPECT_EQ(test::files_in(env.root).size(), 2u + std::size(cases));
+}
+
+// A text file keeps its own kind through the numbering: the name's extension, else ".txt"; never
+// the video extension the downloads fall back on.
+TEST_F(SaveTextFile, NumbersANameWithATextExtension) {
+  const struct {
+    const char* name;
+    const char* saved_as;
+  } cases[] = {
+      {"notes", "notes"},           {"notes", "notes-2.txt"},       {"notes", "notes-3.txt"},
+      {"", "export.txt"},           {"../", "export-2.txt"},        {"table.csv", "table.csv"},
+      {"table.csv", "table-2.csv"}, {"rows.tar.gz", "rows.tar.gz"}, {"rows.tar.gz", "rows.tar-2.gz"},
+  };
+  for (const auto& c : cases) {
+    const auto result = save(c.name, "a,b\r\n");
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+    EXPECT_EQ(result.value["path"], (env.downloads() / c.saved_as).string()) << c.name;
+  }
+  EXPECT_EQ(test::files_in(env.downloads()).size(), std::size(cases));
 }
 
 TEST_F(SaveTextFile, RefusesTextOverTheLimit) {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "files/file_commands.h"
+#include "commands/api_state.h"
+#include "commands/file_commands.h"
 #include "files/file_system.h"
 #include "files/upload_store.h"
 #include "scoped_env.h"
-#include "service/api_state.h"
 
 namespace quarn {
 namespace {
@@ -119,25 +119,25 @@ TEST_F(UploadStoreTest, BeginCreatesAPrivateEmptyFile) {
 }
 
 TEST_F(UploadStoreTest, ChunkSizeRulesComeBeforeTheLookup) {
-  EXPECT_EQ(chunk("never-issued", bytes(kMaxChunkBytes + 1)).error, "That upload chunk is too large.");
+  EXPECT_EQ(chunk("never-issued", bytes(kMaxUploadChunkBytes + 1)).error, "That upload chunk is too large.");
   const auto empty = chunk("never-issued", {});
   EXPECT_TRUE(empty.ok);
   EXPECT_TRUE(empty.value.is_null());
   EXPECT_EQ(chunk("never-issued", bytes(1)).error, kExpired);
 
   const std::string id = begin();
-  EXPECT_TRUE(chunk(id, bytes(kMaxChunkBytes, 1)).ok);
+  EXPECT_TRUE(chunk(id, bytes(kMaxUploadChunkBytes, 1)).ok);
   EXPECT_TRUE(chunk(id, bytes(3, 2)).ok);
   const std::string content = test::read_file(folder / id);
-  ASSERT_EQ(content.size(), kMaxChunkBytes + 3);
+  ASSERT_EQ(content.size(), kMaxUploadChunkBytes + 3);
   EXPECT_EQ(content.front(), 1);
   EXPECT_EQ(content.back(), 2);
 }
 
 TEST_F(UploadStoreTest, TotalLimitRefusesOnlyThePieceThatWouldCrossIt) {
   const std::string id = begin();
-  const auto full = bytes(kMaxChunkBytes);
-  for (std::uint64_t sent = 0; sent + kMaxChunkBytes <= kMaxReactionBytes - 100; sent += kMaxChunkBytes) {
+  const auto full = bytes(kMaxUploadChunkBytes);
+  for (std::uint64_t sent = 0; sent + kMaxUploadChunkBytes <= kMaxReactionBytes - 100; sent += kMaxUploadChunkBytes) {
     ASSERT_TRUE(chunk(id, full).ok);
   }
   const auto rest = kMaxReactionBytes - 100 - fs::file_size(folder / id);
@@ -160,17 +160,17 @@ TEST_F(UploadStoreTest, FileDeletedBehindTheStoreIsNotRecreated) {
 
 TEST_F(UploadStoreTest, TakenAndDiscardedUploadsAreGone) {
   const std::string taken = begin();
-  const auto path = take_upload(state, taken);
+  const auto path = take_upload(state.uploads, taken);
   ASSERT_TRUE(path);
   EXPECT_EQ(*path, folder / taken);
-  EXPECT_FALSE(take_upload(state, taken));
+  EXPECT_FALSE(take_upload(state.uploads, taken));
   EXPECT_EQ(chunk(taken, bytes(1)).error, kExpired);
   fs::remove(*path);
 
   const std::string a = begin();
   const std::string b = begin();
   ASSERT_TRUE(chunk(a, bytes(5)).ok);
-  discard_uploads(state);
+  discard_uploads(state.uploads);
   EXPECT_EQ(entries(), 0u);
   EXPECT_TRUE(test::files_in(folder).empty());
   EXPECT_EQ(chunk(b, bytes(1)).error, kExpired);
@@ -181,8 +181,8 @@ TEST_F(UploadStoreTest, UnusableLockIsReportedAndChangesNothing) {
   break_lock(state.uploads);
   EXPECT_EQ(studio_upload_begin(state).error, kLockFailed);
   EXPECT_EQ(chunk(id, bytes(1)).error, kLockFailed);
-  EXPECT_THROW(take_upload(state, id), UploadStoreUnusable);
-  discard_uploads(state);
+  EXPECT_THROW(take_upload(state.uploads, id), UploadStoreUnusable);
+  discard_uploads(state.uploads);
   // The entry's file stays, and the failed begin left its empty file beside it.
   EXPECT_EQ(test::files_in(folder).size(), 2u);
   EXPECT_EQ(fs::file_size(folder / id), 0u);

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "files/file_commands.h"
+#include "commands/api_state.h"
+#include "commands/backend.h"
 #include "fuzz_support.h"
 #include "loopback_server.h"
-#include "service/backend.h"
 #include "service/relay_common.h"
 
 namespace {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     quarn::Backend backend(fixture->service.origin());
     result = backend.call(input.substr(0, newline), std::move(*args));
-    quarn::discard_uploads(backend.state());
+    quarn::discard_uploads(backend.state().uploads);
   }
   if (result.ok) {
     quarn::fuzz::require(!result.value.dump().empty(), "a command's value serialises");

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <string>
 
+#include "commands/backend.h"
 #include "fuzz_support.h"
 #include "raw_http_server.h"
 #include "scoped_env.h"
-#include "service/backend.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "commands/api_state.h"
+#include "commands/service_commands.h"
 #include "loopback_server.h"
-#include "service/api_state.h"
 #include "service/http_client_testing.h"
-#include "service/service_commands.h"
 #include "test_files.h"
 
 namespace quarn {

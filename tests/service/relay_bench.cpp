@@ -18,10 +18,10 @@
 #include <string>
 #include <thread>
 
+#include "commands/backend.h"
 #include "gzip_bomb.h"
 #include "loopback_server.h"
 #include "raw_http_server.h"
-#include "service/backend.h"
 
 namespace {
 

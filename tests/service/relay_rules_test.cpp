@@ -1,9 +1,9 @@
 // The relay's pure rules: which paths and methods pass, the deadline clamp, the failure sentences.
 #include <gtest/gtest.h>
 
+#include "service/json_relay.h"
 #include "service/method_name.h"
 #include "service/relay_common.h"
-#include "service/service_commands.h"
 
 namespace quarn {
 namespace {

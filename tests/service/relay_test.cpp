@@ -4,10 +4,10 @@
 
 #include <chrono>
 
+#include "commands/backend.h"
 #include "gate.h"
 #include "loopback_server.h"
 #include "raw_http_server.h"
-#include "service/backend.h"
 
 namespace quarn {
 namespace {

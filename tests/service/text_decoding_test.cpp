@@ -9,7 +9,7 @@
 #include "service/encoding/text_decoder.h"
 #include "service/json.h"
 #include "service/relay_common.h"
-#include "service/text/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {

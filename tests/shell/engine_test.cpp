@@ -15,7 +15,7 @@
 #include "gate.h"
 #include "loopback_server.h"
 #include "scoped_env.h"
-#include "service/backend.h"
+#include "commands/backend.h"
 #include "shell/page_scripts.h"
 #include "test_event_loop.h"
 #include "test_files.h"

@@ -9,21 +9,14 @@
 #include <set>
 #include <stdexcept>
 
+#include "text/ascii_text.h"
+
 namespace quarn::testing {
-namespace {
-
-bool iequals(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 std::vector<std::string> RecordedRequest::header_values(const std::string& name) const {
   std::vector<std::string> values;
   for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) values.push_back(value);
+    if (ascii_iequals(key, name)) values.push_back(value);
   }
   return values;
 }

@@ -10,15 +10,16 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "text/ascii_text.h"
+
 namespace quarn::test {
 namespace {
 
 // The value of Content-Length in a request head; 0 when absent.
 std::size_t body_length(std::string_view head) {
   for (std::size_t line = head.find("\r\n"); line != std::string_view::npos; line = head.find("\r\n", line + 2)) {
-    std::string name(head.substr(line + 2, 15));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "content-length:") return std::stoul(std::string(head.substr(line + 17, 20)));
+    if (ascii_iequals(head.substr(line + 2, 15), "content-length:"))
+      return std::stoul(std::string(head.substr(line + 17, 20)));
   }
   return 0;
 }

@@ -162,7 +162,7 @@ function offerDownload(blob: Blob, filename: string): void {
  */
 export async function saveTextFile(fileName: string, text: string, type = "text/plain"): Promise<string> {
   if (isDesktopShell()) {
-    const result = asBody(await invokeCommand("save_text_file", { fileName, text }));
+    const result = asBody(await invokeCommand("save_text_file", { filename: fileName, text }));
     return String(result.path);
   }
   offerDownload(new Blob([text], { type: `${type};charset=utf-8` }), fileName);

@@ -86,7 +86,7 @@ describe("TikTok Finder results", () => {
     fireEvent.click(screen.getByRole("button", { name: "Export CSV" }));
     await advance(0);
 
-    const [{ fileName: name, text }] = service.argsOf("save_text_file") as { fileName: string; text: string }[];
+    const [{ filename: name, text }] = service.argsOf("save_text_file") as { filename: string; text: string }[];
     expect(name).toMatch(/^tiktok-creators-\d{8}-\d{6}\.csv$/);
     expect(text.startsWith("\uFEFF")).toBe(true);
     expect(Papa.parse(text.slice(1), { skipEmptyLines: true }).data).toEqual([

@@ -1,8 +1,7 @@
 // Ending the session on the desktop side: a fresh client with an empty jar, and no open uploads.
-#include "files/file_commands.h"
-#include "service/api_state.h"
+#include "commands/api_state.h"
+#include "commands/service_commands.h"
 #include "service/relay_common.h"
-#include "service/service_commands.h"
 
 namespace quarn {
 
@@ -13,7 +12,7 @@ CommandResult logout(ApiState& state) {
   ClientHandle old;
   const bool usable = state.client.with([&](ClientHandle& client) {
     old = std::exchange(client, std::move(fresh));
-    discard_uploads(state);  // takes the upload-store lock inside the client lock
+    discard_uploads(state.uploads);  // takes the upload-store lock inside the client lock
   });
   if (!usable) return CommandResult::failure(kSessionLockFailed);
   // Requests under way keep their own copies of the old handle and finish with the old cookies;

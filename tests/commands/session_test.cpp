@@ -6,12 +6,12 @@
 #include <future>
 #include <stdexcept>
 
-#include "files/file_commands.h"
+#include "commands/api_state.h"
+#include "commands/backend.h"
+#include "commands/file_commands.h"
 #include "gate.h"
 #include "loopback_server.h"
 #include "scoped_env.h"
-#include "service/api_state.h"
-#include "service/backend.h"
 #include "service/relay_common.h"
 
 namespace quarn {

@@ -1,18 +1,16 @@
 #pragma once
-// The relay and session commands, called by the dispatcher after it has checked their arguments.
+// The JSON relay: one request to the service's API, its whole answer back as a service response.
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "service/command_result.h"
+#include "service/http_client.h"
 #include "service/json.h"
 
 namespace quarn {
-
-struct ApiState;
 
 struct HttpJsonArgs {
   std::string method;
@@ -22,9 +20,11 @@ struct HttpJsonArgs {
   std::optional<std::uint64_t> timeout_ms;
 };
 
-CommandResult http_json(ApiState& state, const HttpJsonArgs& args);
 // The relay's deadline for a timeoutMs argument: 120 s when absent, else clamped to 1 s..300 s.
 std::chrono::milliseconds relay_deadline(std::optional<std::uint64_t> timeout_ms);
-CommandResult logout(ApiState& state);
+
+// Sends the request `args` describe to `origin` with `client`, whose path check_service_path has
+// already allowed: the service response, or one sentence (a method not allowed, a failed exchange).
+CommandResult relay_json(HttpClient& client, const std::string& origin, const HttpJsonArgs& args);
 
 }  // namespace quarn

@@ -46,9 +46,10 @@ TEST(QuarnCall, AnswersEachLineInOneSession) {
                        "\n"
                        "[1,2]\n");
   ASSERT_EQ(answers.size(), 4u);
-  EXPECT_EQ(answers[0].dump(), R"({"ok":{"status":200,"body":{"user":{"id":7}}}})");
-  EXPECT_EQ(answers[1]["ok"]["body"]["cookie"], "sid=tool");
-  EXPECT_EQ(answers[2].dump(), R"({"error":"That request path is not allowed."})");
+  EXPECT_EQ(answers[0].dump(), R"({"ok":true,"value":{"status":200,"body":{"user":{"id":7}}}})");
+  EXPECT_EQ(answers[1]["value"]["body"]["cookie"], "sid=tool");
+  EXPECT_EQ(answers[2].dump(), R"({"ok":false,"error":"That request path is not allowed."})");
+  EXPECT_EQ(answers[3]["ok"], false);
   EXPECT_TRUE(answers[3].contains("error"));
 }
 

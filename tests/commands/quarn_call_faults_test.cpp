@@ -97,28 +97,29 @@ std::optional<std::string> faulty_service(const test::RawRequest& request) {
   return answer_with("HTTP/1.1 200 OK", Json{{"target", path}}.dump());
 }
 
-std::string error(const char* sentence) { return Json{{"error", sentence}}.dump(); }
+std::string error(const char* sentence) { return Json{{"ok", false}, {"error", sentence}}.dump(); }
 
 const std::vector<FaultCase> kFaultCases = {
     {"StatusLineAsLibcurlReadsIt",
      get("/lower") + get("/blanks") + get("/interim"),
-     {R"({"ok":{"status":200,"body":{"lower":true}}})", R"({"ok":{"status":200,"body":{"blanks":true}}})",
-      R"({"ok":{"status":201,"body":{}}})"}},
+     {R"({"ok":true,"value":{"status":200,"body":{"lower":true}}})",
+      R"({"ok":true,"value":{"status":200,"body":{"blanks":true}}})",
+      R"({"ok":true,"value":{"status":201,"body":{}}})"}},
     {"BodyAfterA101AnswerGoesNowhere", get("/switch") + save("/switch"), {error(kIncomplete), error(kIncomplete)}},
     {"RequestNeverSentTwice",  // the first connection answers, then drops the next request
      get("/kept") + line("http_json", {{"method", "POST"}, {"path", "/start"}, {"body", Json::object()}}),
-     {R"({"ok":{"status":200,"body":{"target":"/kept"}}})", error(kUnreachable)}},
+     {R"({"ok":true,"value":{"status":200,"body":{"target":"/kept"}}})", error(kUnreachable)}},
     {"RelayedAnswerCutAt64MiB", get("/bomb") + get("/over"), {error(kIncomplete), error(kIncomplete)}},
     {"FailedSaveLeavesNothing", save("/broken"), {error(kIncomplete)}},
     {"PathWithABlankOrBeyondAscii",
      get("/a b") + get("/caf\xC3\xA9?q=\xC3\xA9 x"),
-     {R"({"ok":{"status":200,"body":{"target":"/a%20b"}}})",
-      R"({"ok":{"status":200,"body":{"target":"/caf%C3%A9?q=%C3%A9%20x"}}})"}},
+     {R"({"ok":true,"value":{"status":200,"body":{"target":"/a%20b"}}})",
+      R"({"ok":true,"value":{"status":200,"body":{"target":"/caf%C3%A9?q=%C3%A9%20x"}}})"}},
     {"DeeplyNestedLineIsRefused",
      R"({"command":"http_json","args":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}\n" +
          get("/after"),
-     {R"({"error":"Each line must be a JSON object with a command name."})",
-      R"({"ok":{"status":200,"body":{"target":"/after"}}})"}},
+     {R"({"ok":false,"error":"Each line must be a JSON object with a command name."})",
+      R"({"ok":true,"value":{"status":200,"body":{"target":"/after"}}})"}},
 };
 
 class QuarnCallFault : public ::testing::TestWithParam<FaultCase> {};
@@ -147,7 +148,7 @@ TEST(QuarnCallFault, NoThreadForWorkIsASentence) {
 #endif
   test::RawHttpServer server([](const std::string&) { return answer_with("HTTP/1.1 200 OK", "{}"); });
   const ToolRun run = run_quarn_call(server.origin(), get("/x") + get("/y"), "ulimit -s 4000000; ulimit -v 2000000; ");
-  const std::string busy = R"({"error":"That command could not start. Retry."})";
+  const std::string busy = R"({"ok":false,"error":"That command could not start. Retry."})";
   ASSERT_EQ(run.answers.size(), 2u);
   EXPECT_EQ(run.answers[0], busy);
   EXPECT_EQ(run.answers[1], busy);

@@ -1,4 +1,4 @@
-#include "service/command_args.h"
+#include "commands/arg_reader.h"
 
 #include <cmath>
 #include <limits>

@@ -2,8 +2,8 @@
 // in one sentence and nothing runs.
 #include <gtest/gtest.h>
 
+#include "commands/backend.h"
 #include "loopback_server.h"
-#include "service/backend.h"
 
 namespace quarn {
 namespace {
@@ -54,10 +54,14 @@ TEST_F(DispatcherTest, ArgumentsThatDoNotFitAreDescribed) {
        "The argument timeoutMs of http_json must be a whole number, zero or more."},
       {"save_download", {{"path", "/json"}}, "The command save_download needs the argument filename."},
       {"save_download", {{"path", "/json"}, {"filename", 7}}, "The argument filename of save_download must be text."},
-      {"save_text_file", {{"fileName", "a.csv"}}, "The command save_text_file needs the argument text."},
-      {"save_text_file", {{"fileName", 1}, {"text", ""}}, "The argument fileName of save_text_file must be text."},
+      {"save_text_file", {{"filename", "a.csv"}}, "The command save_text_file needs the argument text."},
+      // One spelling for the file name across the commands, as save_download has it.
       {"save_text_file",
-       {{"fileName", "a.csv"}, {"text", {"a", "b"}}},
+       {{"fileName", "a.csv"}, {"text", ""}},
+       "The command save_text_file needs the argument filename."},
+      {"save_text_file", {{"filename", 1}, {"text", ""}}, "The argument filename of save_text_file must be text."},
+      {"save_text_file",
+       {{"filename", "a.csv"}, {"text", {"a", "b"}}},
        "The argument text of save_text_file must be text."},
       {"studio_upload_chunk", {{"chunk", {1}}}, "The command studio_upload_chunk needs the argument id."},
       {"studio_upload_chunk", {{"id", "up-1"}}, "The command studio_upload_chunk needs the argument chunk."},

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <future>
 
+#include "commands/backend.h"
+#include "commands/worker_pool.h"
 #include "gate.h"
 #include "loopback_server.h"
-#include "service/backend.h"
-#include "service/worker_pool.h"
 
 namespace quarn {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// Reads a command's argument object. The first problem found becomes the call's description of
-// why its arguments do not fit; later reads then return nothing.
+// Reads a command's argument object, for the backend commands and the shell's own operations alike,
+// so that every call describes arguments that do not fit in the same words. The first problem
+// found becomes that description; later reads then return nothing.
 #include <cstdint>
 #include <map>
 #include <optional>

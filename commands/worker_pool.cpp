@@ -1,4 +1,4 @@
-#include "service/worker_pool.h"
+#include "commands/worker_pool.h"
 
 #include <algorithm>
 #include <system_error>

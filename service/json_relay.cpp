@@ -1,11 +1,11 @@
 // The JSON relay: the front end's road to the service's API.
+#include "service/json_relay.h"
+
 #include <algorithm>
 
-#include "service/api_state.h"
 #include "service/method_name.h"
 #include "service/relay_common.h"
-#include "service/service_commands.h"
-#include "service/text/ascii_text.h"
+#include "text/ascii_text.h"
 
 namespace quarn {
 namespace {
@@ -27,18 +27,14 @@ std::chrono::milliseconds relay_deadline(std::optional<std::uint64_t> timeout_ms
   return std::chrono::milliseconds(std::clamp(*timeout_ms, kMinDeadlineMs, kMaxDeadlineMs));
 }
 
-CommandResult http_json(ApiState& state, const HttpJsonArgs& args) {
-  const auto path = check_service_path(args.path);
-  if (!path) return CommandResult::failure(kPathNotAllowed);
-  const auto client = session_client(state);
-  if (!client) return CommandResult::failure(kSessionLockFailed);
+CommandResult relay_json(HttpClient& client, const std::string& origin, const HttpJsonArgs& args) {
   auto method = allowed_method(args.method);
   if (!method) return CommandResult::failure("That request method is not allowed.");
 
   HttpRequest request;
   request.method = std::move(*method);
-  request.url = service_url(state.service_origin, *path);
-  request.headers = service_request_headers(state.service_origin, "application/json");
+  request.url = service_url(origin, args.path);
+  request.headers = service_request_headers(origin, "application/json");
   request.deadline = relay_deadline(args.timeout_ms);
   bool has_content_type = false;
   if (args.headers) {
@@ -53,7 +49,7 @@ CommandResult http_json(ApiState& state, const HttpJsonArgs& args) {
     if (!has_content_type) request.headers.emplace_back("Content-Type", "application/json");
   }
 
-  return relay_buffered(**client, request, true);
+  return relay_buffered(client, request, true);
 }
 
 }  // namespace quarn

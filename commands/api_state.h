@@ -1,6 +1,7 @@
 #pragma once
 // The one backend state object: the session client and the open reaction uploads, each behind
 // its own lock. Only logout holds both, client lock first.
+#include <optional>
 #include <string>
 
 #include "files/upload_store.h"
@@ -13,8 +14,11 @@ namespace quarn {
 struct ApiState {
   std::string service_origin;                        // no trailing slash
   Guarded<ClientHandle> client;                      // the client lock
-  Guarded<UploadStore> uploads;                      // the upload-store lock
+  SharedUploadStore uploads;                         // the upload-store lock
   StopHandle stop = std::make_shared<StopSignal>();  // set when the program closes
 };
+
+// The session client handle, or nullopt when the client lock is unusable.
+std::optional<ClientHandle> session_client(ApiState& state);
 
 }  // namespace quarn
