@@ -3,10 +3,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { makeHome, registerUrlRecorder, startDesktop, waitFor } from '../desktop/desktop.mjs';
+import { makeHome, registerUrlRecorder, serviceOrigin, startDesktop, waitFor } from '../desktop/desktop.mjs';
 
 const POLICY =
-  "default-src 'self'; connect-src 'self' http://127.0.0.1:8787 zolt-quarn://app; " +
+  `default-src 'self'; connect-src 'self' ${serviceOrigin()} zolt-quarn://app; ` +
   "img-src 'self' data: https: blob:; media-src 'self' blob: mediastream:; style-src 'self' 'unsafe-inline'";
 
 let app;
