@@ -20,8 +20,8 @@ namespace quarn::platform {
 // $HOME, else the home folder of the user's account.
 std::optional<std::filesystem::path> home_folder();
 
-// The user's Downloads folder as the desktop names it (GLib reads user-dirs.dirs); nullopt when it
-// is not configured.
+// The user's Downloads folder as the desktop names it in user-dirs.dirs, read afresh on every call;
+// nullopt when it is not configured.
 std::optional<std::filesystem::path> user_download_folder();
 
 // Where per-user temporary files go: $XDG_RUNTIME_DIR, else the system temporary folder.

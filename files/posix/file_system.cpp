@@ -1,8 +1,8 @@
-// The file commands' operating-system layer on Linux: POSIX calls, and GLib for the user's folders.
+// The file commands' operating-system layer on Linux: POSIX calls, and the XDG files for the user's
+// folders.
 #include "files/file_system.h"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,9 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
+
+#include "files/posix/user_dirs.h"
 
 namespace quarn {
 
@@ -76,15 +79,15 @@ std::optional<fs::path> home_folder() {
 }
 
 std::optional<fs::path> user_download_folder() {
-  // GLib keeps what it read for the whole process; it is read again for every save so that a
-  // folder the user moves while the program runs is followed. A reload frees the strings it
-  // replaces, so the answer is copied under the same lock.
-  static std::mutex reading;
-  const std::lock_guard held(reading);
-  g_reload_user_special_dirs_cache();
-  const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  if (folder == nullptr || *folder == '\0') return std::nullopt;
-  return fs::path(folder);
+  // Read again for every save, so that a folder the user moves while the program runs is followed.
+  const auto home = home_folder();
+  const auto config = env_text("XDG_CONFIG_HOME");
+  if (!config && !home) return std::nullopt;
+  std::ifstream file(config ? fs::path(*config) / "user-dirs.dirs" : *home / ".config/user-dirs.dirs");
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return download_dir_in_user_dirs(text.str(), home);
 }
 
 fs::path temporary_root() {

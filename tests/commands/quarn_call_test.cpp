@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "loopback_server.h"
@@ -12,17 +13,18 @@ namespace quarn {
 namespace {
 
 std::vector<Json> run_quarn_call(const std::string& origin, const std::string& input) {
-  char input_path[] = "/tmp/quarn-call-input-XXXXXX";
-  const int fd = ::mkstemp(input_path);
+  // Under TMPDIR, like every other test file, rather than a fixed /tmp.
+  std::string input_path = (std::filesystem::temp_directory_path() / "quarn-call-input-XXXXXX").string();
+  const int fd = ::mkstemp(input_path.data());
   ::close(fd);
   std::ofstream(input_path) << input;
-  const std::string command = std::string(QUARN_CALL_PATH) + " --origin " + origin + " < " + input_path;
+  const std::string command = std::string(QUARN_CALL_PATH) + " --origin " + origin + " < '" + input_path + "'";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::vector<Json> answers;
   char line[65536];
   while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) answers.push_back(Json::parse(line));
   if (pipe != nullptr) ::pclose(pipe);
-  ::unlink(input_path);
+  ::unlink(input_path.c_str());
   return answers;
 }
 

@@ -2,7 +2,7 @@
 // HOME with XDG folders, WebKitWebDriver driving `zolt-quarn --automation`, plain WebDriver HTTP.
 //
 //   import { startDesktop, startDevservice, buildDir } from '../desktop/desktop.mjs';
-//   const service = await startDevservice({ port: 8787 });      // needs ctest RESOURCE_LOCK devservice_port
+//   const service = await startDevservice();                   // the build's port: needs ctest RESOURCE_LOCK devservice_port
 //   const app = await startDesktop();                          // window open, page loaded
 //   await app.execute('return document.title');                // a function body; arguments[i] available
 //   await app.executeAsync('arguments[0](42)');               // the last argument is the callback
@@ -20,15 +20,14 @@ import { spawn, execFile } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync, readFileSync, readdirSync, chmodSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { promisify } from 'node:util';
 
-const run = promisify(execFile);
-const here = dirname(fileURLToPath(import.meta.url));
+import { buildDir, devservicePort } from './build_settings.mjs';
 
-/** The build folder: $QUARN_BUILD_DIR (ctest sets it), else <repo>/build. */
-export const buildDir = resolve(process.env.QUARN_BUILD_DIR || join(here, '..', '..', 'build'));
+const run = promisify(execFile);
+
+export { buildDir, devservicePort, serviceOrigin } from './build_settings.mjs';
 export const programPath = (dir = buildDir) => join(dir, 'bin', 'zolt-quarn');
 
 const children = new Set();
@@ -197,13 +196,13 @@ export function registerOpenRecorder(home, types) {
 }
 
 /**
- * The stand-in service: <build>/bin/quarn-devservice, on `port` (0 picks a free one; the program's
- * own origin is the build's fixed port 8787). A fixed port that another run holds is waited for,
- * up to `portWaitMs`. { origin, port, url(path), stop() }.
+ * The stand-in service: <build>/bin/quarn-devservice, on `port`: by default the one the build's
+ * program talks to (QUARN_DEVSERVICE_PORT); 0 picks a free one. A fixed port that another run holds
+ * is waited for, up to `portWaitMs`. { origin, port, url(path), stop() }.
  */
 export async function startDevservice({
   dir = buildDir,
-  port = 8787,
+  port = devservicePort(dir),
   testControls = true,
   frontend,
   args = [],

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include "files/download_names.h"
@@ -195,10 +193,9 @@ struct UserDirsCase {
   std::optional<std::string> folder;  // below HOME when it starts with "~"; nullopt: not configured
 };
 
-// GLib reads user-dirs.dirs once per process and keeps an earlier answer when a later file names
-// no folder, so each case runs in a freshly started copy of this program.
+// Every case gets a home of its own in the same process: what an earlier home's file named must not
+// linger in a later answer.
 TEST(UserDownloadFolder, ReadsTheWayTheDesktopDoes) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<UserDirsCase> cases = {
       {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "~/Downloads"},
       {"XDG_DOWNLOAD_DIR=\"/srv/dl/\"", "/srv/dl"},
@@ -221,23 +218,13 @@ TEST(UserDownloadFolder, ReadsTheWayTheDesktopDoes) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EXIT(
-        {
-          ScopedEnv env;
-          test::write_file(env.config / "user-dirs.dirs", c.text);
-          const auto found = platform::user_download_folder();
-          const auto expected = c.folder && c.folder->starts_with("~")
-                                    ? std::optional<std::string>(env.home.string() + c.folder->substr(1))
-                                    : c.folder;
-          const auto seen = found ? std::optional<std::string>(found->string()) : std::nullopt;
-          if (seen != expected) {
-            std::fprintf(stderr, "read %s\n", seen.value_or("nothing").c_str());
-            std::exit(1);
-          }
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "")
-        << c.text;
+    const ScopedEnv env;
+    test::write_file(env.config / "user-dirs.dirs", c.text);
+    const auto found = platform::user_download_folder();
+    const auto expected = c.folder && c.folder->starts_with("~")
+                              ? std::optional<std::string>(env.home.string() + c.folder->substr(1))
+                              : c.folder;
+    EXPECT_EQ(found ? std::optional<std::string>(found->string()) : std::nullopt, expected) << c.text;
   }
 }
 
@@ -248,11 +235,13 @@ TEST(DownloadsFolderLookup, UserDirsThenHome) {
   test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
   EXPECT_EQ(downloads_folder(), env.home / "Fetched");
 
-  // Without XDG_CONFIG_HOME the file lives in ~/.config.
+  // Without XDG_CONFIG_HOME the file lives in ~/.config. The absolute folder it names stays inside
+  // this test's own folder: a save that followed it must not land anywhere real.
   env.set("XDG_CONFIG_HOME", std::nullopt);
   fs::create_directories(env.home / ".config");
-  test::write_file(env.home / ".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"/srv/elsewhere\"\n");
-  EXPECT_EQ(downloads_folder(), fs::path("/srv/elsewhere"));
+  const fs::path elsewhere = env.root / "elsewhere";
+  test::write_file(env.home / ".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + elsewhere.string() + "\"\n");
+  EXPECT_EQ(downloads_folder(), elsewhere);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -221,28 +222,30 @@ TEST_F(SaveDownload, NeverOverwritesAFileItDidNotCreate) {
 
 // Closing the program ends a save and a relay call in flight at once; the save removes its file.
 TEST_F(SaveDownload, StopEndsTransfersInFlightAndLeavesNothing) {
-  static testing::Gate held;  // outlives the server, whose handlers wait at it
-  server.http().Get("/streaming", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("video/mp4", [&](std::size_t offset, httplib::DataSink& sink) {
-      if (offset > 0) held.wait();
+  // Shared with the handlers, which the server (and so the gate) outlives; a fresh one for every
+  // run, since a gate once opened stays open.
+  const auto held = std::make_shared<testing::Gate>();
+  server.http().Get("/streaming", [held](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("video/mp4", [held](std::size_t offset, httplib::DataSink& sink) {
+      if (offset > 0) held->wait();
       return sink.write("some bytes", 10);
     });
   });
-  server.http().Get("/waiting", [&](const httplib::Request&, httplib::Response& res) {
-    held.wait();
+  server.http().Get("/waiting", [held](const httplib::Request&, httplib::Response& res) {
+    held->wait();
     res.set_content("{}", "application/json");
   });
   start();
   auto saving = std::async(std::launch::async, [&] { return save("/streaming", "clip.mp4"); });
   auto relaying = std::async(std::launch::async, [&] { return http_json(state, {"GET", "/waiting", {}, {}, {}}); });
-  ASSERT_TRUE(held.await_waiting(2));
+  ASSERT_TRUE(held->await_waiting(2));
   ASSERT_TRUE(appears(env.downloads() / "clip.part"));
   const auto stopped_at = std::chrono::steady_clock::now();
   state.stop->stop();
   EXPECT_EQ(saving.wait_for(std::chrono::seconds(1)), std::future_status::ready);
   EXPECT_EQ(relaying.wait_for(std::chrono::seconds(1)), std::future_status::ready);
   EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::seconds(1));
-  held.open();
+  held->open();
   EXPECT_FALSE(saving.get().ok);
   EXPECT_FALSE(relaying.get().ok);
   EXPECT_TRUE(test::files_in(env.downloads()).empty());

@@ -1,18 +1,18 @@
-// Commands through the real bridge to the stand-in service on the build's origin (port 8787), and
+// Commands through the real bridge to the stand-in service on the build's origin, and
 // reaction chunks through the bridge's byte path into the upload file.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { makeHome, startDesktop, startDevservice } from '../desktop/desktop.mjs';
+import { makeHome, serviceOrigin, startDesktop, startDevservice } from '../desktop/desktop.mjs';
 
 let service;
 let app;
 let home;
 
 before(async () => {
-  service = await startDevservice({ port: 8787 });
+  service = await startDevservice();
   home = makeHome();
   app = await startDesktop({ home });
 });
@@ -46,7 +46,7 @@ describe('http_json through the bridge', () => {
 
     const [request] = (await received('/api/auth/me')).slice(-1);
     assert.match(request.headers.cookie ?? '', /=/);
-    assert.equal(request.headers.origin, 'http://127.0.0.1:8787');
+    assert.equal(request.headers.origin, serviceOrigin());
   });
 
   test('passes a service failure through as a value, not a rejection', async () => {

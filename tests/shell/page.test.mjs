@@ -5,10 +5,10 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { makeHome, registerUrlRecorder, startDesktop, waitFor } from '../desktop/desktop.mjs';
+import { makeHome, registerUrlRecorder, serviceOrigin, startDesktop, waitFor } from '../desktop/desktop.mjs';
 
 const POLICY =
-  "default-src 'self'; connect-src 'self' http://127.0.0.1:8787 zolt-quarn://app; " +
+  `default-src 'self'; connect-src 'self' ${serviceOrigin()} zolt-quarn://app; ` +
   "img-src 'self' data: https: blob:; media-src 'self' blob: mediastream:; style-src 'self' 'unsafe-inline'";
 
 let app;

@@ -2,8 +2,8 @@
 // stand-ins of the file manager, a notification server and the settings portal (which prefers
 // dark) record what the program asks of them: the saved file's buttons, a notification for a
 // download that ends in the background and its click, the window title while work runs, the
-// colour scheme, the context menu, Ctrl+2, Ctrl+R, zoom and Ctrl+Q. The program's service origin
-// is port 8787.
+// colour scheme, the context menu, Ctrl+2, Ctrl+R, zoom and Ctrl+Q. The stand-in service runs on
+// the port the program was built to talk to.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
@@ -65,7 +65,7 @@ async function focusElsewhere() {
 }
 
 before(async () => {
-  service = await startDevservice({ port: 8787 });
+  service = await startDevservice();
   await control(service.origin, "POST", "/__test/speed", { factor: 10 });
   home = makeHome();
   recorder = registerOpenRecorder(home, ["video/mp4"]);

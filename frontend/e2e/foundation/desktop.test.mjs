@@ -13,7 +13,7 @@ let app;
 
 before(async () => {
   await mkdir(screenshotDir, { recursive: true });
-  service = await startDevservice({ port: 8787 });
+  service = await startDevservice();
   app = await startDesktop();
 });
 

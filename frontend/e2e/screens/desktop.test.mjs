@@ -1,6 +1,6 @@
 // The two download screens in the real desktop program under Xvfb: each download lands in the
 // Downloads folder of a temporary home as a whole MP4 under the name the job suggests, and the ok
-// banner names the full path. The program's service origin is fixed at build time to port 8787.
+// banner names the full path. The stand-in service runs on the port the program was built to talk to.
 import assert from "node:assert/strict";
 import { mkdir, readdir } from "node:fs/promises";
 import path from "node:path";
@@ -36,7 +36,7 @@ function outcome() {
 }
 
 before(async () => {
-  service = await startDevservice({ port: 8787 });
+  service = await startDevservice();
   app = await startDesktop();
   await signInDesktop(app);
 });

@@ -27,7 +27,7 @@ before(async () => {
   const ownTemp = process.env.TMPDIR;
   process.env.TMPDIR = serviceTemp;
   try {
-    service = await startFastService({ port: 8787 });
+    service = await startFastService();
   } finally {
     if (ownTemp === undefined) delete process.env.TMPDIR;
     else process.env.TMPDIR = ownTemp;

@@ -1,7 +1,7 @@
 // Recorder benchmark in the desktop program under Xvfb with WebKitGTK's mock camera: CPU of the web
 // process while the studio records 640×480 at 30 fps for 10 s, averaged, against the same process
 // with the camera on and nothing recording, measured in the same run.
-// Uses the build in $BUILD_DIR (default build/) and port 8787.
+// Uses the build in $BUILD_DIR (default build/) and the stand-in service on that build's port.
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
@@ -45,7 +45,7 @@ async function cpuPercentOver(pid, seconds) {
 
 const CameraSize = `const v = document.querySelector(".screen:not([hidden]) video"); return [v.videoWidth, v.videoHeight];`;
 
-const service = await startFastService({ port: 8787 });
+const service = await startFastService();
 const app = await startDesktop({ args: ["--test-mock-capture"] });
 try {
   await openStudio(app);

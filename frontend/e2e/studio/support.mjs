@@ -15,8 +15,8 @@ export const SourceLink = "https://youtu.be/studio-e2e";
 
 /**
  * Starts the stand-in service with its test controls and jobs ten times faster than the real
- * service's, so a merge takes seconds. Port 0 picks a free port; the desktop program's origin is
- * fixed at build time, so its tests pass 8787.
+ * service's, so a merge takes seconds. By default it listens on the port the desktop program was
+ * built to talk to; port 0 picks a free one (enough for Chromium, which is given the origin).
  */
 export async function startFastService(options) {
   const service = await startDevservice(options);

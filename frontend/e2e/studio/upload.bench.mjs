@@ -3,7 +3,7 @@
 // report to the last one (the merge request follows at once), with the longest gap between two
 // animation frames meanwhile; then, as its floor, the same bytes as back-to-back chunk POSTs to the
 // program's own origin with no page work between them. Uses the build in $BUILD_DIR (default
-// build/) and port 8787.
+// build/) and the stand-in service on that build's port.
 import { openSync, closeSync, writeSync } from "node:fs";
 import path from "node:path";
 import { randomFillSync } from "node:crypto";
@@ -60,7 +60,7 @@ function writeReaction(file) {
   closeSync(fd);
 }
 
-const service = await startFastService({ port: 8787 });
+const service = await startFastService();
 const app = await startDesktop();
 try {
   await prepareInStudio(app);
