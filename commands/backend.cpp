@@ -13,8 +13,9 @@ constexpr const char* kCouldNotRun = "That command could not run. Retry.";
 constexpr const char* kCouldNotStart = "That command could not start. Retry.";
 
 // Runs a command's work; only resource exhaustion throws (memory, threads, handles), and the call
-// still answers.
-CommandResult run_work(const CommandWork& work, ApiState& state) noexcept {
+// still answers. Only running out of memory for the answer itself could escape, and that ends the
+// process either way.
+CommandResult run_work(const CommandWork& work, ApiState& state) noexcept {  // NOLINT(bugprone-exception-escape)
   try {
     return work(state);
   } catch (...) {
@@ -37,7 +38,7 @@ Backend::Backend(std::string service_origin) : impl_(std::make_unique<Impl>(std:
 
 Backend::~Backend() = default;
 
-void Backend::dispatch(std::string_view command, Json args, std::function<void(CommandResult)> done) {
+void Backend::dispatch(std::string_view command, const Json& args, std::function<void(CommandResult)> done) {
   const CommandEntry* entry = find_command(command);
   if (entry == nullptr) {
     done(CommandResult::failure("There is no command named " + std::string(command) + "."));
@@ -71,10 +72,10 @@ void Backend::dispatch(std::string_view command, Json args, std::function<void(C
 
 void Backend::stop() { impl_->state.stop->stop(); }
 
-CommandResult Backend::call(std::string_view command, Json args) {
+CommandResult Backend::call(std::string_view command, const Json& args) {
   std::promise<CommandResult> answer;
   auto future = answer.get_future();
-  dispatch(command, std::move(args), [&answer](CommandResult result) { answer.set_value(std::move(result)); });
+  dispatch(command, args, [&answer](CommandResult result) { answer.set_value(std::move(result)); });
   return future.get();
 }
 

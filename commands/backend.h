@@ -28,7 +28,7 @@ class Backend {
   // disk wait.
   // For the shell's cheap chunk path, `chunk` may also be a JSON binary value (Json::binary) holding
   // the bytes; JSON text from the page can never produce one.
-  void dispatch(std::string_view command, Json args, std::function<void(CommandResult)> done);
+  void dispatch(std::string_view command, const Json& args, std::function<void(CommandResult)> done);
 
   // The program is closing: every transfer in flight ends now and later ones fail at once, so
   // that the commands still running answer and the destructor returns promptly. A save in flight
@@ -36,7 +36,7 @@ class Backend {
   void stop();
 
   // Blocking convenience for tools and tests: dispatch and wait for the answer.
-  CommandResult call(std::string_view command, Json args);
+  CommandResult call(std::string_view command, const Json& args);
 
   ApiState& state();
   const std::string& service_origin() const;

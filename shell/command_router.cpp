@@ -61,7 +61,7 @@ void CommandRouter::run(std::string_view command, Json args, ReplySink sink) {
   // Task commands answer on a worker thread. The sink is handed over by raw pointer so that only
   // the main thread ever releases what it holds, however often the backend copies the callback.
   auto* pending = new ReplySink(std::move(sink));
-  backend_.dispatch(command, std::move(args), [pending](CommandResult result) {
+  backend_.dispatch(command, args, [pending](CommandResult result) {
     on_main_thread([pending, result = std::move(result)] {
       std::unique_ptr<ReplySink> owned(pending);
       (*owned)(result);

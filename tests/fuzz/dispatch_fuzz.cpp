@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quarn::CommandResult result;
   {
     quarn::Backend backend(fixture->service.origin());
-    result = backend.call(input.substr(0, newline), std::move(*args));
+    result = backend.call(input.substr(0, newline), *args);
     quarn::discard_uploads(backend.state().uploads);
   }
   if (result.ok) {

@@ -26,8 +26,8 @@ quarn::CommandResult answer_line(quarn::Backend& backend, const std::string& lin
   if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
     return quarn::CommandResult::failure("Each line must be a JSON object with a command name.");
   }
-  quarn::Json args = request.contains("args") ? request["args"] : quarn::Json::object();
-  return backend.call(request["command"].get<std::string>(), std::move(args));
+  const quarn::Json args = request.contains("args") ? request["args"] : quarn::Json::object();
+  return backend.call(request["command"].get<std::string>(), args);
 }
 
 }  // namespace
