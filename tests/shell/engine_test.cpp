@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/backend.h"
 #include "files/upload_store.h"
 #include "gate.h"
 #include "loopback_server.h"
 #include "scoped_env.h"
-#include "commands/backend.h"
 #include "shell/page_scripts.h"
 #include "test_event_loop.h"
 #include "test_files.h"
