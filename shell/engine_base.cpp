@@ -20,9 +20,10 @@ constexpr std::string_view kCallKeyMark = "@CALL_KEY@";
 
 }  // namespace
 
-EngineBase::EngineBase(Backend& backend, std::span<const EmbeddedFile> files)
+EngineBase::EngineBase(Backend& backend, std::span<const EmbeddedFile> files, std::string_view bridge_script)
     : backend_(backend),
       files_(files),
+      bridge_script_(bridge_script),
       content_policy_(content_security_policy(kServiceOrigin, kAppOrigin)),
       router_(backend),
       saved_files_([this](const std::string& path, ReplySink sink) { open_file(path, std::move(sink)); }) {
@@ -41,7 +42,7 @@ void EngineBase::add_operations() {
 }
 
 std::vector<std::string> EngineBase::page_scripts() const {
-  std::string bridge = kBridgeScript;
+  std::string bridge(bridge_script_);
   bridge.replace(bridge.find(kCallKeyMark), kCallKeyMark.size(), router_.call_key());
   return {std::move(bridge), kLinkClickScript};
 }

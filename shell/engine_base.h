@@ -65,8 +65,9 @@ using BodySink = std::function<void(std::optional<std::string> body)>;
 
 class EngineBase {
  public:
-  // `files` are the embedded front-end files the program's origin serves.
-  EngineBase(Backend& backend, std::span<const EmbeddedFile> files);
+  // `files` are the embedded front-end files the program's origin serves; `bridge_script` is the
+  // bridge script with the platform's message channel (shell/page_scripts.h).
+  EngineBase(Backend& backend, std::span<const EmbeddedFile> files, std::string_view bridge_script);
   virtual ~EngineBase() = default;
   EngineBase(const EngineBase&) = delete;
   EngineBase& operator=(const EngineBase&) = delete;
@@ -138,6 +139,7 @@ class EngineBase {
 
   Backend& backend_;
   std::span<const EmbeddedFile> files_;
+  std::string_view bridge_script_;
   std::string content_policy_;
   CommandRouter router_;
   SavedFiles saved_files_;

@@ -12,6 +12,7 @@
 #include "shell/gtk/context_menu.h"
 #include "shell/gtk/permission_prompt.h"
 #include "shell/gtk/web_view_setup.h"
+#include "shell/page_scripts.h"
 #include "shell/run_status.h"
 
 namespace quarn::shell {
@@ -44,7 +45,7 @@ void set_window_icon(GtkWindow* window) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOptions& options)
-    : EngineBase(backend, kEmbeddedFileTable) {
+    : EngineBase(backend, kEmbeddedFileTable, kWebKitBridgeScript) {
   WebKitWebContext* context = make_context(options.automation);
   scheme_.register_on(context);
   WebKitUserContentManager* content = webkit_user_content_manager_new();

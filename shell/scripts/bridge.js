@@ -20,19 +20,23 @@
 // bytes in a POST to the program's own origin instead: converting a 32 KiB array through the message
 // channel is dozens of times slower, and a Uint8Array needs no conversion at all.
 //
+// The channel that carries the calls is the one part that differs between web views: the build puts
+// each platform's channel (shell/scripts/channels/) in place of the marked line below. Whatever it
+// is, `post(text)` sends one call and resolves to its reply text, and it is null where the view
+// offers no channel.
+//
 // The message channel and the program's origin are reachable from every frame of the page, and the
 // program cannot tell which frame sent a message or a chunk. So each call carries this run's call
 // key, which the program writes into this script and which lives only in this closure of the top
 // frame: a message or a chunk posted from anywhere else is refused.
 (() => {
   'use strict';
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quarn;
-  if (!channel || window.__ZOLT_QUARN__) return;
+  // Captured now, before any page script could replace it, like everything below.
+  const post = null; // @CHANNEL@
+  if (!post || window.__ZOLT_QUARN__) return;
 
-  // Captured now, before any page script could replace them.
   const stringify = JSON.stringify;
   const parse = JSON.parse;
-  const post = channel.postMessage.bind(channel);
   const callKey = '@CALL_KEY@';
   const fetchBytes = window.fetch.bind(window);
   const isArray = Array.isArray;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/backend.h"
@@ -39,7 +40,8 @@ class RecordingPlatform final : public EngineBase {
     std::optional<std::string> body;
   };
 
-  explicit RecordingPlatform(Backend& backend) : EngineBase(backend, {}) {}
+  explicit RecordingPlatform(Backend& backend, std::string_view bridge_script = kWebKitBridgeScript)
+      : EngineBase(backend, {}, bridge_script) {}
 
   std::map<int, std::string> replies;
   std::map<int, WebResponse> served;
@@ -152,18 +154,30 @@ class EngineTest : public ::testing::Test {
   }
 };
 
+// Each web view's bridge: the same script with its own channel, and this run's key in it.
 TEST(EngineScripts, TheBridgeScriptCarriesThisRunsOwnKey) {
+  struct Case {
+    const char* script;
+    const char* channel;
+  } cases[] = {
+      {kWebKitBridgeScript, "window.webkit.messageHandlers.quarn"},
+      {kWebView2BridgeScript, "window.chrome.webview"},
+  };
   Backend backend("http://127.0.0.1:1");
-  RecordingPlatform first(backend);
-  RecordingPlatform second(backend);
-  const auto scripts = first.page_scripts();
-  ASSERT_EQ(scripts.size(), 2u);
-  EXPECT_EQ(scripts[1], kLinkClickScript);
-  EXPECT_EQ(scripts[0].find("@CALL_KEY@"), std::string::npos);
-  const std::string key = key_in(scripts[0]);
-  EXPECT_EQ(key.size(), 32u);
-  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
-  EXPECT_NE(key_in(second.page_scripts()[0]), key);
+  for (const auto& c : cases) {
+    RecordingPlatform first(backend, c.script);
+    RecordingPlatform second(backend, c.script);
+    const auto scripts = first.page_scripts();
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[1], kLinkClickScript);
+    EXPECT_NE(scripts[0].find(c.channel), std::string::npos) << c.channel;
+    EXPECT_EQ(scripts[0].find("@CHANNEL@"), std::string::npos) << c.channel;
+    EXPECT_EQ(scripts[0].find("@CALL_KEY@"), std::string::npos) << c.channel;
+    const std::string key = key_in(scripts[0]);
+    EXPECT_EQ(key.size(), 32u) << c.channel;
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+    EXPECT_NE(key_in(second.page_scripts()[0]), key) << c.channel;
+  }
 }
 
 TEST_F(EngineTest, TheChannelRunsOnlyTheOwnPagesKeyedCalls) {

@@ -2,8 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "shell/content_policy.h"
+#include "shell/numbered_message.h"
 #include "shell/url_rules.h"
 
 namespace quarn::shell {
@@ -16,6 +19,44 @@ TEST(ContentPolicy, DirectivesInOrderWithTheServiceOrigin) {
             "img-src 'self' data: https: blob:; "
             "media-src 'self' blob: mediastream:; "
             "style-src 'self' 'unsafe-inline'");
+}
+
+TEST(NumberedMessage, SplitsAtTheFirstSpaceAfterAVisibleNumber) {
+  struct Case {
+    std::string_view message;
+    std::optional<std::pair<std::string_view, std::string_view>> split;
+  } cases[] = {
+      {"7 {\"key\":\"k\"}", std::pair{"7", "{\"key\":\"k\"}"}},
+      {"12-34-5 a b c", std::pair{"12-34-5", "a b c"}},  // spaces in the call stay
+      {"1 ", std::pair{"1", ""}},
+      {std::string_view("9 \0x", 4), std::pair{"9", std::string_view("\0x", 2)}},
+      {"", std::nullopt},
+      {" 1 x", std::nullopt},  // no number
+      {"123", std::nullopt},   // no space, so no call
+      {"1\t2 x", std::nullopt},
+      {"\xc3\xa9 x", std::nullopt},  // not ASCII
+  };
+  for (const auto& c : cases) {
+    const auto split = split_numbered_message(c.message);
+    ASSERT_EQ(split.has_value(), c.split.has_value()) << c.message;
+    if (!split) continue;
+    EXPECT_EQ(split->number, c.split->first) << c.message;
+    EXPECT_EQ(split->call, c.split->second) << c.message;
+  }
+}
+
+TEST(NumberedMessage, ANumberLongerThanTheScriptWritesIsRefused) {
+  const std::string longest(kMaxMessageNumber, '9');
+  ASSERT_TRUE(split_numbered_message(longest + " x"));
+  EXPECT_FALSE(split_numbered_message(longest + "9 x"));
+}
+
+TEST(NumberedMessage, TheReplyCarriesTheCallsNumber) {
+  const std::string reply = numbered_reply("5-6-7", R"({"ok":true,"value":null})");
+  EXPECT_EQ(reply, R"(5-6-7 {"ok":true,"value":null})");
+  const auto back = split_numbered_message(reply);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->number, "5-6-7");
 }
 
 TEST(UrlRules, OnlyTheProgramsOwnOriginIsAnAppPage) {
