@@ -19,6 +19,8 @@ packages=(
   clang-14 libclang-rt-14-dev llvm-14
   # packaging and its checks, style checks
   dpkg-dev file librsvg2-bin lintian appstream clang-format clang-tidy
+  # the Windows program's icon and installer (scripts/build-windows.sh)
+  icoutils nsis
 )
 
 missing=()

@@ -71,7 +71,40 @@ std::optional<std::string> parsed_web_url(const std::string& url, std::string_vi
   return std::string(normalised.text);
 }
 
+// `text` percent-decoded; nullopt when it holds an escaped NUL.
+std::optional<std::string> percent_decoded(std::string_view text) {
+  if (text.empty()) return std::string();  // a length of 0 would make libcurl measure the text itself
+  int size = 0;
+  char* decoded = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &size);
+  if (!decoded) return std::nullopt;
+  std::string out(decoded, static_cast<std::size_t>(size));
+  curl_free(decoded);
+  if (out.find('\0') != std::string::npos) return std::nullopt;
+  return out;
+}
+
 }  // namespace
+
+std::optional<AppRequestTarget> app_request_target(std::string_view uri) {
+  if (!is_app_uri(uri)) return std::nullopt;
+  std::string_view rest = uri.substr(std::string_view(kAppOrigin).size());
+  rest = rest.substr(0, rest.find('#'));
+  const std::size_t mark = rest.find('?');
+  AppRequestTarget target;
+  target.path = percent_decoded(rest.substr(0, mark)).value_or("");
+  if (mark == std::string_view::npos) return target;
+  std::string_view query = rest.substr(mark + 1);
+  while (!query.empty()) {
+    const std::string_view pair = query.substr(0, query.find('&'));
+    query.remove_prefix(std::min(query.size(), pair.size() + 1));
+    if (pair.empty()) continue;
+    const std::size_t equals = pair.find('=');
+    const auto name = percent_decoded(pair.substr(0, equals));
+    const auto value = percent_decoded(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+    if (name && value) target.query.emplace(*name, *value);
+  }
+  return target;
+}
 
 std::optional<std::string> openable_url(std::string_view url) {
   const std::string scheme = scheme_of(url);

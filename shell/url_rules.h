@@ -1,5 +1,7 @@
 #pragma once
 // Which addresses belong to the program and which may leave it for the system's handlers.
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +10,17 @@ namespace quarn::shell {
 
 // True for an address on the program's own origin ("zolt-quarn://app/…").
 bool is_app_uri(std::string_view uri);
+
+// What a request to the program's own origin asks for, from its whole address (a web view that
+// hands over only the address reads it with this).
+struct AppRequestTarget {
+  std::string path;  // percent-decoded; empty when it does not decode to text without a NUL
+  std::map<std::string, std::string, std::less<>> query;  // each name and value percent-decoded;
+                                                          // the first of a repeated name counts
+};
+
+// nullopt for an address off the program's own origin.
+std::optional<AppRequestTarget> app_request_target(std::string_view uri);
 
 // The URL opener only hands on http, https, mailto and tel. Returns the URL to open (its scheme
 // lower-cased) when allowed, nullopt when it is not a URL or its scheme is another.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +76,33 @@ TEST(UrlRules, OnlyTheProgramsOwnOriginIsAnAppPage) {
       {"about:blank", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_app_uri(c.uri), c.app) << c.uri;
+}
+
+TEST(UrlRules, WhatARequestToTheOwnOriginAsksFor) {
+  using Query = std::map<std::string, std::string, std::less<>>;
+  struct Case {
+    const char* uri;
+    std::optional<std::pair<std::string, Query>> target;
+  } cases[] = {
+      {"zolt-quarn://app/", std::pair{"/", Query{}}},
+      {"zolt-quarn://app/assets/index-1a.js", std::pair{"/assets/index-1a.js", Query{}}},
+      {"zolt-quarn://app/a%20b/%C3%A9.svg#top", std::pair{"/a b/\xc3\xa9.svg", Query{}}},
+      {"zolt-quarn://app/__bridge/chunk?id=u%2F1%26x&next=2&id=second",
+       std::pair{"/__bridge/chunk", Query{{"id", "u/1&x"}, {"next", "2"}}}},
+      {"zolt-quarn://app/x?flag&=v&&a=b+c", std::pair{"/x", Query{{"flag", ""}, {"", "v"}, {"a", "b+c"}}}},
+      {"zolt-quarn://app/x?bad=%00&ok=1", std::pair{"/x", Query{{"ok", "1"}}}},
+      {"zolt-quarn://app/%00", std::pair{"", Query{}}},
+      {"zolt-quarn://app", std::nullopt},
+      {"zolt-quarn://app.example/", std::nullopt},
+      {"https://app/", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto target = app_request_target(c.uri);
+    ASSERT_EQ(target.has_value(), c.target.has_value()) << c.uri;
+    if (!target) continue;
+    EXPECT_EQ(target->path, c.target->first) << c.uri;
+    EXPECT_EQ(target->query, c.target->second) << c.uri;
+  }
 }
 
 TEST(UrlRules, OnlyFourSchemesMayBeOpened) {
