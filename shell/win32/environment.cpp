@@ -1,0 +1,205 @@
+#include "shell/win32/environment.h"
+
+#include <shlobj.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "shell/app_config.h"
+#include "shell/win32/com_callback.h"
+#include "shell/win32/wide_text.h"
+
+// The runtime version the SDK was built against, which the build reads from the SDK's own
+// WebView2EnvironmentOptions.h (that header needs WRL's implements.h, which mingw-w64 lacks).
+#ifndef QUARN_WEBVIEW2_TARGET_VERSION
+#error "QUARN_WEBVIEW2_TARGET_VERSION must name the SDK's target runtime version"
+#endif
+
+namespace quarn::shell::win32 {
+
+namespace {
+
+// A COM object answering for the interfaces in `Interfaces`, each named by its IID at run time.
+template <typename... Interfaces>
+class ComObject : public Interfaces... {
+ public:
+  ComObject() = default;
+  ComObject(const ComObject&) = delete;
+  ComObject& operator=(const ComObject&) = delete;
+
+ protected:
+  virtual ~ComObject() = default;
+  // The object as the interface `iid` names, or nullptr.
+  virtual void* as(REFIID iid) = 0;
+
+  HRESULT query(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = as(iid);
+    if (!*object) return E_NOINTERFACE;
+    add_reference();
+    return S_OK;
+  }
+  ULONG add_reference() { return ++references_; }
+  ULONG release() {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+#define QUARN_IUNKNOWN                                                                                        \
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { return query(iid, object); } \
+  ULONG STDMETHODCALLTYPE AddRef() override { return add_reference(); }                                       \
+  ULONG STDMETHODCALLTYPE Release() override { return release(); }
+
+// A string property WebView2 reads back: a copy it frees with CoTaskMemFree.
+HRESULT copy_out(const std::wstring& value, LPWSTR* out) {
+  if (!out) return E_POINTER;
+  const std::size_t bytes = (value.size() + 1) * sizeof(wchar_t);
+  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (!*out) return E_OUTOFMEMORY;
+  std::copy(value.c_str(), value.c_str() + value.size() + 1, *out);
+  return S_OK;
+}
+
+// The program's own scheme: secure (getUserMedia needs a secure context), with a host ("app").
+class SchemeRegistration final : public ComObject<ICoreWebView2CustomSchemeRegistration> {
+ public:
+  QUARN_IUNKNOWN
+  HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* name) override { return copy_out(widen(kAppScheme), name); }
+  HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* secure) override { return flag(TRUE, secure); }
+  HRESULT STDMETHODCALLTYPE put_TreatAsSecure(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetAllowedOrigins(UINT32* count, LPWSTR** origins) override {
+    if (!count || !origins) return E_POINTER;
+    *count = 0;
+    *origins = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetAllowedOrigins(UINT32, LPCWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasAuthorityComponent(BOOL* authority) override { return flag(TRUE, authority); }
+  HRESULT STDMETHODCALLTYPE put_HasAuthorityComponent(BOOL) override { return E_NOTIMPL; }
+
+ private:
+  static HRESULT flag(BOOL value, BOOL* out) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+  void* as(REFIID iid) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2CustomSchemeRegistration)) {
+      return static_cast<ICoreWebView2CustomSchemeRegistration*>(this);
+    }
+    return nullptr;
+  }
+};
+
+// The environment's options: the defaults, and the program's scheme.
+class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions4> {
+ public:
+  EnvironmentOptions() { scheme_.Attach(new SchemeRegistration()); }
+
+  QUARN_IUNKNOWN
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return copy_out(L"", value); }
+  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return copy_out(L"", value); }
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
+    return copy_out(QUARN_WEBVIEW2_TARGET_VERSION, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
+    if (!allow) return E_POINTER;
+    *allow = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return E_NOTIMPL; }
+
+  HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(UINT32* count,
+                                                         ICoreWebView2CustomSchemeRegistration*** schemes) override {
+    if (!count || !schemes) return E_POINTER;
+    *schemes = static_cast<ICoreWebView2CustomSchemeRegistration**>(CoTaskMemAlloc(sizeof(void*)));
+    if (!*schemes) return E_OUTOFMEMORY;
+    scheme_->AddRef();
+    (*schemes)[0] = scheme_.Get();
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  void* as(REFIID iid) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
+      return static_cast<ICoreWebView2EnvironmentOptions*>(this);
+    }
+    if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions4)) {
+      return static_cast<ICoreWebView2EnvironmentOptions4*>(this);
+    }
+    return nullptr;
+  }
+
+  ComPtr<ICoreWebView2CustomSchemeRegistration> scheme_;
+};
+
+// %LOCALAPPDATA%\ZOLT Quarn\WebView2: the browser's own profile (storage, permission answers).
+std::wstring profile_folder() {
+  PWSTR local = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local))) folder = local;
+  CoTaskMemFree(local);
+  if (folder.empty()) return {};
+  return (folder / widen(kProductName) / L"WebView2").wstring();
+}
+
+using CreateEnvironment = decltype(&CreateCoreWebView2EnvironmentWithOptions);
+
+// The SDK's loader, from the program's own folder only: a DLL of that name elsewhere on the search
+// path is never the one to run.
+CreateEnvironment load_loader() {
+  HMODULE loader = LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  if (!loader) return nullptr;
+  return reinterpret_cast<CreateEnvironment>(
+      reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
+}
+
+bool means_no_runtime(HRESULT error) {
+  return error == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || error == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) ||
+         error == HRESULT_FROM_WIN32(ERROR_PRODUCT_UNINSTALLED);
+}
+
+}  // namespace
+
+void create_environment(std::function<void(EnvironmentResult)> done) {
+  const CreateEnvironment create = load_loader();
+  if (!create) {
+    done({nullptr, HRESULT_FROM_WIN32(GetLastError()), true});
+    return;
+  }
+  auto once = std::make_shared<std::function<void(EnvironmentResult)>>(std::move(done));
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  options.Attach(new EnvironmentOptions());
+  const auto handler = callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      [once](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+        if (!*once) return S_OK;
+        const auto finish = std::exchange(*once, nullptr);
+        if (FAILED(result) || !environment) {
+          finish({nullptr, FAILED(result) ? result : E_FAIL, means_no_runtime(result)});
+        } else {
+          finish({environment, S_OK, false});
+        }
+        return S_OK;
+      });
+  const std::wstring profile = profile_folder();
+  const HRESULT started = create(nullptr, profile.empty() ? nullptr : profile.c_str(), options.Get(), handler.Get());
+  if (FAILED(started) && *once) std::exchange(*once, nullptr)({nullptr, started, means_no_runtime(started)});
+}
+
+}  // namespace quarn::shell::win32

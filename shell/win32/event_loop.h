@@ -1,0 +1,13 @@
+#pragma once
+// The Windows side of shell/event_loop.h. Work for the main thread goes to a message-only window
+// rather than to the thread's queue: a modal loop (a message box) dispatches window messages but
+// drops thread messages.
+namespace quarn::shell::win32 {
+
+// Creates that window; on the main thread, before anything hands work to it.
+bool start_event_loop();
+
+// Runs the message loop until quit_event_loop; returns the exit code it was given.
+int run_event_loop();
+
+}  // namespace quarn::shell::win32

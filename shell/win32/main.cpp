@@ -1,0 +1,90 @@
+// ZOLT Quarn for Windows: one window holding a WebView2 view that shows the embedded front end.
+// clang-format off
+#include <windows.h>
+#include <objbase.h>
+#include <shobjidl.h>
+// clang-format on
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "commands/backend.h"
+#include "shell/app_config.h"
+#include "shell/asset_lookup.h"
+#include "shell/run_status.h"
+#include "shell/win32/environment.h"
+#include "shell/win32/event_loop.h"
+#include "shell/win32/main_window.h"
+#include "shell/win32/wide_text.h"
+
+namespace {
+
+using namespace quarn::shell;
+
+// Without the runtime there is no window to show anything in: the user learns why, and where to
+// get it, from a message box of the program's own.
+void tell_runtime_missing(HWND owner) {
+  const std::wstring text = std::wstring(
+                                L"The WebView2 runtime was not found. ZOLT Quarn needs it to show its window.\n\n"
+                                L"Install the WebView2 runtime from ") +
+                            win32::kRuntimeDownloadUrl + L" and start ZOLT Quarn again.";
+  MessageBoxW(owner, text.c_str(), win32::widen(kProductName).c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::string hresult_text(HRESULT error) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(error));
+  return text;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // The configuration is compiled in; a build without its page cannot run.
+  if (!find_asset(kEmbeddedFileTable, "/index.html")) {
+    std::fprintf(stderr, "ZOLT Quarn was built without its page (/index.html).\n");
+    return 101;
+  }
+  // Windows groups the taskbar entries, and the Start-menu shortcut, by this id.
+  SetCurrentProcessExplicitAppUserModelID(win32::widen(kAppId).c_str());
+  // WebView2 and the shell's folder view need a single-threaded apartment on the window's thread.
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    std::fprintf(stderr, "error while running ZOLT Quarn: COM could not be initialised\n");
+    return 1;
+  }
+  if (!win32::start_event_loop()) {
+    std::fprintf(stderr, "error while running ZOLT Quarn: the event loop could not be created\n");
+    return 1;
+  }
+
+  int status = 0;
+  {
+    std::unique_ptr<quarn::Backend> backend;
+    std::unique_ptr<win32::MainWindow> window;
+    try {
+      backend = std::make_unique<quarn::Backend>(std::string(kServiceOrigin));
+    } catch (const std::exception& e) {
+      stop_run(std::string("http client: ") + e.what());
+    }
+    if (backend) {
+      try {
+        window = std::make_unique<win32::MainWindow>(*backend, [&window](HRESULT error, bool runtime_missing) {
+          if (runtime_missing) tell_runtime_missing(window ? window->handle() : nullptr);
+          fail_run(runtime_missing ? "the WebView2 runtime was not found (" + hresult_text(error) + ")"
+                                   : "the web view could not be created (" + hresult_text(error) + ")");
+        });
+      } catch (const std::exception& e) {
+        fail_run(std::string("the window could not be built: ") + e.what());
+      }
+    }
+    status = win32::run_event_loop();
+    // The loop can also end without the window closing (a failed start): take the close path
+    // anyway, so that the backend's workers are free to finish at once.
+    if (window) window->close();
+    window.reset();
+  }
+  CoUninitialize();
+  return status != 0 ? status : run_status();
+}

@@ -1,0 +1,289 @@
+#include "shell/win32/main_window.h"
+
+#include <utility>
+
+#include "shell/app_config.h"
+#include "shell/asset_lookup.h"
+#include "shell/event_loop.h"
+#include "shell/numbered_message.h"
+#include "shell/page_scripts.h"
+#include "shell/win32/app_requests.h"
+#include "shell/win32/com_callback.h"
+#include "shell/win32/desktop.h"
+#include "shell/win32/environment.h"
+#include "shell/win32/shortcuts.h"
+#include "shell/win32/wide_text.h"
+#include "shell/zoom_levels.h"
+
+namespace quarn::shell::win32 {
+
+namespace {
+
+// A bridge call: its reply goes back under the number the bridge script gave it.
+struct NumberedCall final : Exchange {
+  explicit NumberedCall(std::string number) : number(std::move(number)) {}
+  std::string number;
+};
+
+// The context menu keeps the edit items, and only in a text field; elsewhere there is none.
+bool is_edit_item(const std::string& name) {
+  return name == "cut" || name == "copy" || name == "paste" || name == "selectAll";
+}
+
+void keep_edit_items(ICoreWebView2ContextMenuRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2ContextMenuTarget> target;
+  BOOL editable = FALSE;
+  if (FAILED(args->get_ContextMenuTarget(&target)) || FAILED(target->get_IsEditable(&editable)) || !editable) {
+    args->put_Handled(TRUE);
+    return;
+  }
+  ComPtr<ICoreWebView2ContextMenuItemCollection> items;
+  UINT32 count = 0;
+  if (FAILED(args->get_MenuItems(&items)) || FAILED(items->get_Count(&count))) return;
+  for (UINT32 index = count; index-- > 0;) {
+    ComPtr<ICoreWebView2ContextMenuItem> item;
+    LPWSTR name = nullptr;
+    if (SUCCEEDED(items->GetValueAtIndex(index, &item)) && SUCCEEDED(item->get_Name(&name)) &&
+        !is_edit_item(take_co_string(name))) {
+      items->RemoveValueAtIndex(index);
+    }
+  }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Backend& backend, std::function<void(HRESULT, bool)> failed)
+    : EngineBase(backend, kEmbeddedFileTable, kWebView2BridgeScript),
+      failed_(std::move(failed)),
+      window_({
+          .resized =
+              [this](RECT client) {
+                if (controller_) controller_->put_Bounds(client);
+              },
+          .close_requested = [this] { close(); },
+          .activated =
+              [this] {
+                if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+              },
+          .notice_clicked = [this] { on_notice_clicked(notice_screen_); },
+      }),
+      notice_icon_(window_.handle(), window_.small_icon()) {
+  create_environment([this](EnvironmentResult result) {
+    if (!result.environment) {
+      failed_(result.error, result.runtime_missing);
+      return;
+    }
+    on_environment(std::move(result.environment));
+  });
+}
+
+MainWindow::~MainWindow() {
+  if (controller_) controller_->Close();
+}
+
+void MainWindow::on_environment(ComPtr<ICoreWebView2Environment> environment) {
+  environment_ = std::move(environment);
+  const auto done = callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                             IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [this](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
+        if (FAILED(result) || !controller) {
+          failed_(FAILED(result) ? result : E_FAIL, false);
+        } else {
+          on_controller(controller);
+        }
+        return S_OK;
+      });
+  const HRESULT started = environment_->CreateCoreWebView2Controller(window_.handle(), done.Get());
+  if (FAILED(started)) failed_(started, false);
+}
+
+void MainWindow::on_controller(ComPtr<ICoreWebView2Controller> controller) {
+  controller_ = std::move(controller);
+  if (FAILED(controller_->get_CoreWebView2(&view_))) {
+    failed_(E_FAIL, false);
+    return;
+  }
+  controller_->put_Bounds(window_.client());
+  configure_settings();
+  add_scripts();
+  watch_view();
+  watch_keys();
+  view_->Navigate(widen(std::string(kAppOrigin) + "/").c_str());
+}
+
+// What the page is not meant to reach: developer tools, the status bar, the browser's own zoom
+// and shortcuts (the program's ladder and keys stand in). Camera and microphone requests are
+// left to WebView2's own prompt.
+void MainWindow::configure_settings() {
+  ComPtr<ICoreWebView2Settings> settings;
+  if (FAILED(view_->get_Settings(&settings))) return;
+  settings->put_AreDevToolsEnabled(FALSE);
+  settings->put_IsStatusBarEnabled(FALSE);
+  settings->put_IsZoomControlEnabled(FALSE);
+  if (const auto keys = query<ICoreWebView2Settings3>(settings, IID_ICoreWebView2Settings3)) {
+    keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+  }
+  // The page follows the system's light or dark preference.
+  if (const auto view13 = query<ICoreWebView2_13>(view_, IID_ICoreWebView2_13)) {
+    ComPtr<ICoreWebView2Profile> profile;
+    if (SUCCEEDED(view13->get_Profile(&profile)))
+      profile->put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME_AUTO);
+  }
+}
+
+// The page scripts reach every document; the bridge defines itself only where the engine's checks
+// will answer it (the page's own address and key), and messages from frames never reach the
+// view's WebMessageReceived.
+void MainWindow::add_scripts() {
+  for (const std::string& script : page_scripts())
+    view_->AddScriptToExecuteOnDocumentCreated(widen(script).c_str(), nullptr);
+}
+
+void MainWindow::watch_view() {
+  EventRegistrationToken token{};
+  view_->AddWebResourceRequestedFilter(widen(std::string(kAppOrigin) + "/*").c_str(),
+                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  view_->add_WebResourceRequested(
+      callback<ICoreWebView2WebResourceRequestedEventHandler, IID_ICoreWebView2WebResourceRequestedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
+            auto request = std::make_unique<AppRequest>(environment_, args);
+            const WebRequest what = request->read(page_uri());
+            on_request(std::move(request), what);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  view_->add_WebMessageReceived(
+      callback<ICoreWebView2WebMessageReceivedEventHandler, IID_ICoreWebView2WebMessageReceivedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
+            LPWSTR source = nullptr;
+            LPWSTR text = nullptr;
+            const std::string page = SUCCEEDED(args->get_Source(&source)) ? take_co_string(source) : std::string();
+            if (FAILED(args->TryGetWebMessageAsString(&text))) return S_OK;  // not text: no bridge call
+            const std::string message = take_co_string(text);
+            auto numbered = split_numbered_message(message);
+            if (!numbered) return S_OK;  // nothing waits for an answer to it
+            on_message(std::make_unique<NumberedCall>(std::move(numbered->number)), page, numbered->call);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  view_->add_NavigationStarting(
+      callback<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+            LPWSTR uri = nullptr;
+            BOOL user = FALSE;
+            args->get_IsUserInitiated(&user);
+            const std::string address = SUCCEEDED(args->get_Uri(&uri)) ? take_co_string(uri) : std::string();
+            if (!on_navigation(address, user != FALSE)) args->put_Cancel(TRUE);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  view_->add_NewWindowRequested(
+      callback<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) -> HRESULT {
+            LPWSTR uri = nullptr;
+            args->put_Handled(TRUE);  // no second view, ever
+            if (SUCCEEDED(args->get_Uri(&uri))) on_new_window(take_co_string(uri));
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  view_->add_DocumentTitleChanged(
+      callback<ICoreWebView2DocumentTitleChangedEventHandler,
+               IID_ICoreWebView2DocumentTitleChangedEventHandler>([this](ICoreWebView2* view, IUnknown*) -> HRESULT {
+        LPWSTR title = nullptr;
+        if (SUCCEEDED(view->get_DocumentTitle(&title))) on_title_changed(take_co_string(title));
+        return S_OK;
+      }).Get(),
+      &token);
+  if (const auto view11 = query<ICoreWebView2_11>(view_, IID_ICoreWebView2_11)) {
+    view11->add_ContextMenuRequested(
+        callback<ICoreWebView2ContextMenuRequestedEventHandler, IID_ICoreWebView2ContextMenuRequestedEventHandler>(
+            [](ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs* args) -> HRESULT {
+              keep_edit_items(args);
+              return S_OK;
+            })
+            .Get(),
+        &token);
+  }
+}
+
+void MainWindow::watch_keys() {
+  EventRegistrationToken token{};
+  controller_->add_AcceleratorKeyPressed(
+      callback<ICoreWebView2AcceleratorKeyPressedEventHandler, IID_ICoreWebView2AcceleratorKeyPressedEventHandler>(
+          [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) -> HRESULT {
+            COREWEBVIEW2_KEY_EVENT_KIND kind{};
+            UINT key = 0;
+            if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key))) return S_OK;
+            if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN && kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
+              return S_OK;
+            }
+            const auto held = [](int modifier) { return (GetKeyState(modifier) & 0x8000) != 0; };
+            const Shortcut shortcut = shortcut_for(key, held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU));
+            if (shortcut == Shortcut::none) return S_OK;
+            args->put_Handled(TRUE);
+            if (shortcut == Shortcut::close) PostMessageW(window_.handle(), WM_CLOSE, 0, 0);
+            if (shortcut == Shortcut::zoom_in) zoom(1);
+            if (shortcut == Shortcut::zoom_out) zoom(-1);
+            if (shortcut == Shortcut::zoom_reset) zoom(0);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+}
+
+void MainWindow::zoom(int direction) {
+  double factor = 1.0;
+  if (direction != 0 && SUCCEEDED(controller_->get_ZoomFactor(&factor))) factor = next_zoom_level(factor, direction);
+  controller_->put_ZoomFactor(direction == 0 ? 1.0 : factor);
+}
+
+std::string MainWindow::page_uri() const {
+  LPWSTR source = nullptr;
+  return view_ && SUCCEEDED(view_->get_Source(&source)) ? take_co_string(source) : std::string();
+}
+
+void MainWindow::serve(Exchange& request, WebResponse response) { static_cast<AppRequest&>(request).answer(response); }
+
+void MainWindow::read_body(Exchange& request, std::size_t limit, BodySink done) {
+  static_cast<AppRequest&>(request).read_body(limit, done);
+}
+
+void MainWindow::post_reply(Exchange& call, const std::string& reply) {
+  if (view_)
+    view_->PostWebMessageAsString(widen(numbered_reply(static_cast<NumberedCall&>(call).number, reply)).c_str());
+}
+
+void MainWindow::open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) {
+  open_address(uri, app, done);
+}
+
+void MainWindow::open_file(const std::string& path, ReplySink done) { open_with_default(path, done); }
+
+void MainWindow::reveal_path(const std::string& path, ReplySink done) { show_in_folder(path, done); }
+
+bool MainWindow::window_is_active() const { return window_.is_active(); }
+
+void MainWindow::notify(const FinishedNotice& notice) {
+  notice_screen_ = notice.screen;
+  notice_icon_.show(notice.title, notice.body);
+}
+
+void MainWindow::present_window() { window_.present(); }
+
+void MainWindow::run_script(const std::string& script) {
+  if (view_) view_->ExecuteScript(widen(script).c_str(), nullptr);
+}
+
+void MainWindow::set_title(const std::string& title) { window_.set_title(title); }
+
+void MainWindow::quit() {
+  if (controller_) controller_->Close();
+  window_.destroy();
+  quit_event_loop();
+}
+
+}  // namespace quarn::shell::win32

@@ -1,0 +1,47 @@
+#include "shell/win32/notice.h"
+
+#include <algorithm>
+
+#include "shell/app_config.h"
+#include "shell/win32/wide_text.h"
+
+namespace quarn::shell::win32 {
+
+namespace {
+
+template <std::size_t N>
+void copy_text(wchar_t (&into)[N], const std::wstring& text) {
+  const std::size_t size = std::min(text.size(), N - 1);
+  std::copy_n(text.c_str(), size, into);
+  into[size] = L'\0';
+}
+
+}  // namespace
+
+NoticeIcon::NoticeIcon(HWND window, HICON icon) {
+  data_.cbSize = sizeof data_;
+  data_.hWnd = window;
+  data_.uID = 1;
+  data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data_.uCallbackMessage = kNoticeMessage;
+  data_.hIcon = icon;
+  copy_text(data_.szTip, widen(kProductName));
+}
+
+NoticeIcon::~NoticeIcon() {
+  if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
+}
+
+// The icon joins the notification area with the first notice only, and stays for the others.
+void NoticeIcon::show(const std::string& title, const std::string& body) {
+  if (!added_) added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
+  if (!added_) return;
+  NOTIFYICONDATAW notice = data_;
+  notice.uFlags = NIF_INFO;
+  notice.dwInfoFlags = NIIF_USER | NIIF_LARGE_ICON;
+  copy_text(notice.szInfoTitle, widen(title));
+  copy_text(notice.szInfo, widen(body));
+  Shell_NotifyIconW(NIM_MODIFY, &notice);
+}
+
+}  // namespace quarn::shell::win32
