@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before, beforeEach, describe, it } from "node:test";
 import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
-import { DemoUser, PastedLinks, assertCompleteMp4, control, injectFault, readCsv, shownFigure } from "./support.mjs";
+import { DemoUser, PastedLinks, assertCompleteMp4, control, injectFault, pasteText, readCsv, shownFigure } from "./support.mjs";
 
 let service;
 let chromium;
@@ -211,11 +211,7 @@ describe("working in bulk in Chromium", () => {
     await screen.getByLabel("File").selectOption({ label: "Original video" });
     const field = screen.getByLabel("TikTok link");
     await field.fill("");
-    await field.evaluate((input, text) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", text);
-      input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    }, PastedLinks);
+    await field.evaluate(pasteText, PastedLinks);
     await screen.getByRole("button", { name: "Download" }).click();
     await screen
       .locator(".banner.error", {
