@@ -239,3 +239,89 @@ describe("working in bulk in Chromium", () => {
     assert.deepEqual(names, ["tiktok-8801.mp4", "tiktok-8802.mp4", "tiktok-8803.mp4"]);
   });
 });
+
+describe("control over running work in Chromium", () => {
+  it("cancels a running TikTok download, saves nothing of it and starts the next row", async () => {
+    // The first status request of the first row hangs, so the row is surely running when cancelled.
+    await injectFault(service.origin, { method: "GET", path: "/api/download/speed/*", times: 1, delayMs: 20_000 });
+    const screen = await open("TikTok Downloader");
+    const names = [];
+    const noteDownload = (download) => names.push(download.suggestedFilename());
+    page.on("download", noteDownload);
+    try {
+      await screen
+        .getByLabel("TikTok link")
+        .fill("https://www.tiktok.com/@demo/video/9101 https://www.tiktok.com/@demo/video/9102");
+      await screen.getByRole("button", { name: "Download" }).click();
+      const rows = screen.getByLabel("Download queue").locator("li");
+      await rows
+        .nth(0)
+        .getByRole("button", { name: /^Cancel/ })
+        .click();
+      await rows.nth(0).getByText("Download cancelled.").waitFor();
+      await page.waitForFunction(() => document.querySelector(".screen:not([hidden]) .queue-row:nth-child(2).saved"), null, {
+        timeout: 120_000,
+      });
+      assert.deepEqual(names, ["tiktok-9102.mp4"]);
+      assert.equal(await screen.locator(".banner").count(), 0);
+      await screen.getByRole("button", { name: "Clear finished" }).click();
+    } finally {
+      page.off("download", noteDownload);
+    }
+  });
+
+  it("retries a failed row with the choices it was added with", async () => {
+    await injectFault(service.origin, {
+      method: "POST",
+      path: "/api/download/speed",
+      times: 1,
+      status: 503,
+      body: { ok: false, error: "The downloader is busy. Retry." },
+    });
+    const screen = await open("TikTok Downloader");
+    await screen.getByLabel("File").selectOption({ label: "Modified video, 1.2×" });
+    await screen
+      .getByLabel("TikTok link")
+      .fill("https://www.tiktok.com/@demo/video/9201 https://www.tiktok.com/@demo/video/9202");
+    await screen.getByRole("button", { name: "Download" }).click();
+    const first = screen.getByLabel("Download queue").locator("li").nth(0);
+    await first.getByText("The downloader is busy. Retry.").waitFor({ timeout: 30_000 });
+    await screen.getByLabel("File").selectOption({ label: "Original video" });
+    const download = page.waitForEvent("download", {
+      timeout: 120_000,
+      predicate: (d) => d.suggestedFilename().includes("9201"),
+    });
+    await first.getByRole("button", { name: /^Retry/ }).click();
+    assert.match((await download).suggestedFilename(), /^tiktok-9201.*1\.2x\.mp4$/);
+    await page.waitForFunction(() => document.querySelectorAll(".screen:not([hidden]) .queue-row.saved").length === 2, null, {
+      timeout: 120_000,
+    });
+    await screen.getByRole("button", { name: "Clear finished" }).click();
+  });
+
+  it("stops a search after the first cards, keeps them and still exports them", async () => {
+    const screen = await open("TikTok Finder");
+    await screen.getByLabel("Who are you looking for?").fill("cooking");
+    await screen.getByRole("button", { name: "Search TikTok" }).click();
+    await screen.locator("article.card").first().waitFor({ timeout: 15_000 });
+    await screen.getByRole("button", { name: "Stop" }).click();
+    await screen.getByText("Search stopped.").waitFor();
+    const kept = await screen.locator("article.card").count();
+    const { requests } = await control(service.origin, "GET", "/__test/requests");
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    assert.equal(
+      (await control(service.origin, "GET", "/__test/requests")).requests.length,
+      requests.length,
+      "no poll after Stop",
+    );
+    assert.equal(await screen.locator("article.card").count(), kept);
+    assert.equal(await screen.locator(".banner.error").count(), 0);
+
+    const download = page.waitForEvent("download");
+    await screen.getByRole("button", { name: "Export CSV" }).click();
+    const file = path.join(work, (await download).suggestedFilename());
+    await (await download).saveAs(file);
+    const [, ...rows] = await readCsv(file);
+    assert.equal(rows.length, kept);
+  });
+});
