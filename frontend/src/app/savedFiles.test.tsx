@@ -60,7 +60,9 @@ describe("the saved-files list", () => {
     const log = new SavedFileLog();
     render(<SavedFilesButton log={log} screenNames={ScreenNames} />);
     fireEvent.click(screen.getByRole("button", { name: "Saved files 0" }));
-    expect(screen.getByRole("dialog")).toHaveTextContent("Files you download, merge or export while ZOLT Quarn is open are listed here.");
+    expect(screen.getByRole("dialog")).toHaveTextContent(
+      "Files you download, merge or export while ZOLT Quarn is open are listed here.",
+    );
     act(() => log.add("clip.mp4", "tiktok-download", true));
     expect(screen.getByRole("button", { name: "Saved files 1" })).toBeInTheDocument();
     expect(entries()).toHaveLength(1);
@@ -81,7 +83,11 @@ describe("what joins the list", () => {
     }));
     const save = service.saveInto("/dl");
     const log = new SavedFileLog();
-    const activity = new WorkActivity(ScreenWorkWords, () => {}, () => {});
+    const activity = new WorkActivity(
+      ScreenWorkWords,
+      () => {},
+      () => {},
+    );
     render(
       <SavedFileLogContext.Provider value={log}>
         <ScreenWorkScope activity={activity} screen="tiktok-download">
