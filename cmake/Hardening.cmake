@@ -14,4 +14,8 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat -Werror=format-security)
 # _FORTIFY_SOURCE only works on optimised code; a Debug build would only get a warning about it.
 add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
-add_link_options(-Wl,-z,relro -Wl,-z,now)
+# RELRO is an ELF notion; mingw-w64's linker marks Windows executables for ASLR (high-entropy,
+# dynamic base) and DEP by default.
+if(NOT WIN32)
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()

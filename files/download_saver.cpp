@@ -1,9 +1,9 @@
 // save_download: streams one service file into the Downloads folder.
 #include "files/download_file.h"
 #include "files/file_commands.h"
+#include "files/file_system.h"
 #include "service/api_state.h"
 #include "service/relay_common.h"
-#include "service/text/utf8_text.h"
 
 namespace quarn {
 namespace {
@@ -84,7 +84,7 @@ class DownloadSink final : public ResponseSink {
     }
     auto saved = file_->finish();
     if (auto* sentence = std::get_if<std::string>(&saved)) return CommandResult::failure(std::move(*sentence));
-    return CommandResult::success(Json{{"path", valid_utf8(std::get<fs::path>(saved).string())}});
+    return CommandResult::success(Json{{"path", platform::path_text(std::get<fs::path>(saved))}});
   }
 
  private:

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "service/text/utf8_text.h"
+
 namespace quarn {
 
 bool UniqueFd::close_checked() { return ::close(std::exchange(fd_, -1)) == 0; }
@@ -183,6 +185,8 @@ std::optional<std::string> read_file_start(const fs::path& path, std::uint64_t l
 }
 
 void remove_file(const fs::path& path) { unlink(path.c_str()); }
+
+std::string path_text(const fs::path& path) { return valid_utf8(path.native()); }
 
 std::uint64_t process_id() { return static_cast<std::uint64_t>(getpid()); }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <latch>
+#include <set>
+#include <thread>
 
 #include "files/download_names.h"
 #include "files/file_system.h"
@@ -46,6 +48,22 @@ TEST(SafeFileName, CleansSuggestedNames) {
       {"under_score-dash.MP4", "under_score-dash.MP4"},
       {std::string(10, 'x') + "-" + long_tail, long_tail},
       {std::string(10, 'x') + "." + long_tail, long_tail},  // no hidden file after the cut
+      // Names Windows reads as devices, whatever follows the first dot, in any case.
+      {"CON", "_CON"},
+      {"aux.mp4", "_aux.mp4"},
+      {"Com1.tar.gz", "_Com1.tar.gz"},
+      {"LPT9", "_LPT9"},
+      {"nul.", "_nul"},
+      {"prn..mp4", "_prn..mp4"},
+      {"folder/COM0.mp4", "_COM0.mp4"},
+      {"AUX." + std::string(116, 'z'), "_UX." + std::string(116, 'z')},  // no room for one more
+      // Only those: longer names, other numbers, the name elsewhere than before the first dot.
+      {"CONSOLE.mp4", "CONSOLE.mp4"},
+      {"COM10.mp4", "COM10.mp4"},
+      {"xCON.mp4", "xCON.mp4"},
+      {"clip.CON", "clip.CON"},
+      {"PRN-2.mp4", "PRN-2.mp4"},
+      {"CONIN$", "CONIN"},
   };
   for (const auto& c : cases) EXPECT_EQ(safe_file_name(c.suggested), c.cleaned) << "suggested: " << c.suggested;
 }
@@ -117,6 +135,9 @@ TEST_F(DownloadFolder, NumbersTakenNames) {
 }
 
 TEST_F(DownloadFolder, PlantedLinkIsTakenNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine shows a Linux link as a plain file and makes no Windows link to plant";
+#endif
   const fs::path outside = env.root / "outside.txt";
   fs::create_symlink(outside, folder / "clip.mp4");
   EXPECT_EQ(free_download_name(folder, "clip.mp4"), folder / "clip-2.mp4");
@@ -128,8 +149,8 @@ TEST_F(DownloadFolder, ProcessIdNameIsTheLastResortAndNeverOverwritten) {
   // Process ids wrap, so this process's id may itself be one of the numbers; its name stays free.
   touch("clip.mp4");
   for (int n = 2; n <= 999; ++n)
-    if (n != getpid()) touch("clip-" + std::to_string(n) + ".mp4");
-  const std::string pid_name = "clip-" + std::to_string(getpid()) + ".mp4";
+    if (n != static_cast<int>(platform::process_id())) touch("clip-" + std::to_string(n) + ".mp4");
+  const std::string pid_name = "clip-" + std::to_string(platform::process_id()) + ".mp4";
   EXPECT_EQ(save_as(folder, "clip.mp4"), folder / pid_name);
 
   // Once even that name is someone else's, nothing is taken and their file is untouched.
@@ -190,6 +211,108 @@ TEST_F(DownloadFolder, RemovesOnlyItsOwnFile) {
   EXPECT_EQ(test::read_file(folder / "clip.part"), "replaced by someone else");
 }
 
+// Every dangerous name of the collected lists, saved for real, gives a plain file in the folder
+// holding what was written: a name the system would read as a device or a path never reaches it.
+TEST_F(DownloadFolder, DangerousNamesSaveAsPlainFiles) {
+  const fs::path corpora = fs::path(QUARN_SOURCE_DIR) / "tests/corpora/filenames";
+  std::size_t saved = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(corpora)) {
+    if (entry.path().extension() != ".txt" || entry.path().filename() == "SOURCE.txt") continue;
+    std::ifstream list(entry.path(), std::ios::binary);
+    for (std::string line; std::getline(list, line);) {
+      if (line.starts_with("#")) continue;
+      SCOPED_TRACE("input: " + line);
+      const auto path = save_as(folder, safe_file_name(line), line);
+      ASSERT_TRUE(path);
+      ASSERT_EQ(path->parent_path(), folder);
+      ASSERT_TRUE(fs::is_regular_file(*path));
+      ASSERT_EQ(test::read_file(*path), line);
+      ++saved;
+    }
+  }
+  EXPECT_EQ(test::files_in(folder).size(), saved);  // one file each, no temporary file left
+}
+
+// Saves of one name that run at the same time each end in a file of their own, whole.
+TEST_F(DownloadFolder, ConcurrentSavesOfOneNameStayApart) {
+  constexpr int kSaves = 20;
+  const auto content = [](int save) { return std::string(256 * 1024, static_cast<char>('A' + save)); };
+  std::vector<std::optional<fs::path>> saved(kSaves);
+  std::latch start(kSaves);
+  std::vector<std::thread> saves;
+  for (int i = 0; i < kSaves; ++i) {
+    saves.emplace_back([&, i] {
+      start.arrive_and_wait();
+      saved[i] = save_as(folder, "clip.mp4", content(i));
+    });
+  }
+  for (auto& save : saves) save.join();
+
+  std::set<fs::path> names;
+  for (int i = 0; i < kSaves; ++i) {
+    ASSERT_TRUE(saved[i]) << "save " << i;
+    EXPECT_EQ(test::read_file(*saved[i]), content(i)) << *saved[i];
+    names.insert(*saved[i]);
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kSaves));
+  EXPECT_EQ(test::files_in(folder).size(), static_cast<std::size_t>(kSaves));  // no temporary file left
+}
+
+// Paths reach the page as UTF-8 text, and text from the page names the same file again.
+TEST_F(DownloadFolder, NonAsciiFolderNamesSurviveAsText) {
+  const std::vector<std::string> names = {
+      "T\u00E9l\u00E9chargements",                         // Latin accents
+      "\u4E0B\u8F7D",                                      // CJK
+      "clips \U0001F3AC",                                  // beyond the 16-bit plane: a surrogate pair on Windows
+      "\u0417\u0430\u0433\u0440\u0443\u0437\u043A\u0438",  // Cyrillic
+  };
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    const fs::path sub = folder / platform::text_path(name);
+    fs::create_directories(sub);
+    const auto path = save_as(sub, "clip.mp4");
+    ASSERT_TRUE(path);
+    const std::string text = platform::path_text(*path);
+    EXPECT_TRUE(text.ends_with(name + (fs::path::preferred_separator == '/' ? "/" : "\\") + "clip.mp4")) << text;
+    EXPECT_EQ(platform::text_path(text), *path);
+    EXPECT_EQ(test::read_file(platform::text_path(text)), "ours");
+  }
+}
+
+TEST(PathText, WhatCannotBeTextBecomesTheReplacementCharacter) {
+#ifdef _WIN32
+  const fs::path path(std::wstring(L"a") + wchar_t(0xD800) + L"!");  // an unpaired surrogate
+#else
+  const fs::path path("a\xFF!");  // not UTF-8
+#endif
+  EXPECT_EQ(platform::path_text(path), "a\uFFFD!");
+}
+
+#ifdef _WIN32
+// The Downloads known folder while it exists, else the profile folder joined with "Downloads".
+TEST(DownloadsFolderLookup, KnownFolderThenProfile) {
+  ScopedEnv env;  // points the known folder at env.downloads()
+  EXPECT_EQ(downloads_folder(), env.downloads());
+
+  const fs::path moved = env.root / platform::text_path("Descargas \u2713");
+  test::DownloadsRedirect redirect(moved);
+  EXPECT_EQ(platform::user_download_folder(), std::nullopt);  // not there yet
+  fs::create_directories(moved);
+  EXPECT_EQ(downloads_folder(), moved);
+
+  fs::remove(moved);
+  const auto profile = test::get_env("USERPROFILE");
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(platform::home_folder(), fs::path(*profile));
+  EXPECT_EQ(downloads_folder(), fs::path(*profile) / "Downloads");
+}
+
+TEST(TemporaryRoot, IsTheUsersTemporaryFolder) {
+  ScopedEnv env;  // TMP and TEMP point at env.runtime
+  EXPECT_EQ(platform::temporary_root(), env.runtime);
+}
+#endif
+
 struct UserDirsCase {
   std::string text;
   std::optional<std::string> folder;  // below HOME when it starts with "~"; nullopt: not configured
@@ -198,6 +321,9 @@ struct UserDirsCase {
 // GLib reads user-dirs.dirs once per process and keeps an earlier answer when a later file names
 // no folder, so each case runs in a freshly started copy of this program.
 TEST(UserDownloadFolder, ReadsTheWayTheDesktopDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps the Downloads folder as a known folder, not in user-dirs.dirs";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<UserDirsCase> cases = {
       {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "~/Downloads"},
@@ -242,6 +368,9 @@ TEST(UserDownloadFolder, ReadsTheWayTheDesktopDoes) {
 }
 
 TEST(DownloadsFolderLookup, UserDirsThenHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps the Downloads folder as a known folder, not in user-dirs.dirs";
+#endif
   ScopedEnv env;
   EXPECT_EQ(downloads_folder(), env.home / "Downloads");
 

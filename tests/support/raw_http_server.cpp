@@ -1,11 +1,9 @@
 #include "raw_http_server.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <stdexcept>
 #include <string_view>
+
+#include "platform.h"
 
 namespace quarn::test {
 namespace {
@@ -20,9 +18,9 @@ std::size_t body_length(std::string_view head) {
   return 0;
 }
 
-bool send_all(int client, const std::string& bytes) {
+bool send_all(Socket client, const std::string& bytes) {
   for (std::size_t sent = 0; sent < bytes.size();) {
-    const ssize_t put = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    const long put = send_some(client, bytes.data() + sent, bytes.size() - sent);
     if (put <= 0) return false;
     sent += static_cast<std::size_t>(put);
   }
@@ -32,16 +30,8 @@ bool send_all(int client, const std::string& bytes) {
 }  // namespace
 
 RawHttpServer::RawHttpServer(Answer answer, AfterAnswer after) : answer_(std::move(answer)), after_(after) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("the raw server could not listen");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = listen_on_loopback(16, port_);
+  if (listener_ == kNoSocket) throw std::runtime_error("the raw server could not listen");
   thread_ = std::thread([this] { serve(); });
 }
 
@@ -51,11 +41,7 @@ RawHttpServer::RawHttpServer(std::function<std::string(const std::string& path)>
                     }),
                     after) {}
 
-RawHttpServer::~RawHttpServer() {
-  ::shutdown(listener_, SHUT_RDWR);
-  thread_.join();
-  ::close(listener_);
-}
+RawHttpServer::~RawHttpServer() { stop_listening(listener_, thread_); }
 
 std::string RawHttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -66,25 +52,25 @@ std::vector<RawRequest> RawHttpServer::requests() const {
 
 void RawHttpServer::serve() {
   std::size_t connection = 0;
-  for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0; ::close(client)) {
+  for (Socket client; (client = accept_connection(listener_)) != kNoSocket; close_socket(client)) {
     serve_connection(client, connection++);
   }
 }
 
-void RawHttpServer::serve_connection(int client, std::size_t connection) {
+void RawHttpServer::serve_connection(Socket client, std::size_t connection) {
   std::string received;
   char buffer[4096];
   for (std::size_t index = 0;; ++index) {
     std::size_t head_end;
     while ((head_end = received.find("\r\n\r\n")) == std::string::npos) {
-      const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+      const long got = receive_some(client, buffer, sizeof buffer);
       if (got <= 0) return;
       received.append(buffer, static_cast<std::size_t>(got));
     }
     const std::string head = received.substr(0, head_end + 2);
     const std::size_t request_end = head_end + 4 + body_length(head);
     while (received.size() < request_end) {
-      const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+      const long got = receive_some(client, buffer, sizeof buffer);
       if (got <= 0) return;
       received.append(buffer, static_cast<std::size_t>(got));
     }
@@ -100,7 +86,7 @@ void RawHttpServer::serve_connection(int client, std::size_t connection) {
     const auto response = answer_(request);
     if (!response || !send_all(client, *response)) return;
     if (after_ == AfterAnswer::close) {
-      ::shutdown(client, SHUT_WR);  // the end of the bytes is the end of the answer
+      end_sending(client);  // the end of the bytes is the end of the answer
       return;
     }
     if (response->find("Connection: close") != std::string::npos) return;
