@@ -15,7 +15,10 @@ add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat -
 # _FORTIFY_SOURCE only works on optimised code; a Debug build would only get a warning about it.
 add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 # RELRO is an ELF notion; mingw-w64's linker marks Windows executables for ASLR (high-entropy,
-# dynamic base) and DEP by default.
-if(NOT WIN32)
+# dynamic base) and DEP by default. Its stack protector and fortified calls live in libssp, which
+# the compiler driver links only when the link is told about them.
+if(WIN32)
+  add_link_options(-fstack-protector-strong)
+else()
   add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()

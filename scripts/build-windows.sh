@@ -167,7 +167,7 @@ cmake --build "$linux_build" -j"$(nproc)" --target quarn-devservice
 # ctest and by gtest_discover_tests goes through this emulator, so they all share that setup.
 wine_env=(WINEPREFIX="$build/wine/prefix" HOME="$build/wine/home" WINEDEBUG=-all
           WINEDLLOVERRIDES="winemenubuilder.exe,mscoree,mshtml=d")
-mkdir -p "$build/wine/home"
+mkdir -p "$build/wine/home" "$build/wine/prefix"
 start=$(now)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUARN_CROSS_SYSROOT="$sysroot" -DQUARN_WERROR=ON \
   -DQUARN_LINUX_BUILD_DIR="$linux_build" -DCMAKE_CROSSCOMPILING_EMULATOR="env;$(IFS=';'; echo "${wine_env[*]}");wine" >/dev/null
@@ -176,6 +176,10 @@ trap 'env "${wine_env[@]}" wineserver -k || true' EXIT
 # The first start creates the prefix. Its background services would otherwise keep ctest's output
 # pipe open and ctest would wait for them for ever.
 env "${wine_env[@]}" wine wineboot </dev/null >/dev/null 2>&1
+# A test stopped half-way (a time-out) leaves the Downloads known folder pointing at its own
+# folder, which is gone: every run starts from the default.
+env "${wine_env[@]}" wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+  /v '{374DE290-123F-4565-9164-39C4925E467B}' /t REG_EXPAND_SZ /d '%USERPROFILE%\Downloads' /f >/dev/null
 cmake --build "$build" -j"$(nproc)"
 echo "cross build: $(elapsed "$start")"
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <latch>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -178,9 +179,7 @@ TEST_F(DownloadFolder, TemporaryNameIsNeverShared) {
 // A temporary file that a killed save left behind is taken over; one another program may still be
 // writing (changed lately, or locked by a save in progress) is not.
 TEST_F(DownloadFolder, StaleTemporaryFileIsReplaced) {
-  const auto age = [&](const std::string& name) {
-    fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
-  };
+  const auto age = [&](const std::string& name) { test::age_file(folder / name, std::chrono::minutes(5)); };
   touch("old.part", "left by a killed save");
   age("old.part");
   EXPECT_EQ(create_temporary_for(folder / "old.mp4")->path, folder / "old.part");
@@ -205,7 +204,8 @@ TEST_F(DownloadFolder, NameTakenMeanwhileGivesTheNextFreeName) {
 
 TEST_F(DownloadFolder, RemovesOnlyItsOwnFile) {
   const auto temporary = create_temporary_for(folder / "clip.mp4");
-  fs::remove(temporary->path);
+  // Moved away rather than deleted: Windows keeps the name of a deleted file that is still open.
+  fs::rename(temporary->path, folder / "moved.part");
   touch("clip.part", "replaced by someone else");
   temporary->remove_if_ours();
   EXPECT_EQ(test::read_file(folder / "clip.part"), "replaced by someone else");
@@ -213,24 +213,26 @@ TEST_F(DownloadFolder, RemovesOnlyItsOwnFile) {
 
 // Every dangerous name of the collected lists, saved for real, gives a plain file in the folder
 // holding what was written: a name the system would read as a device or a path never reaches it.
+// Each cleaned name is saved once; many inputs clean to the same name.
 TEST_F(DownloadFolder, DangerousNamesSaveAsPlainFiles) {
   const fs::path corpora = fs::path(QUARN_SOURCE_DIR) / "tests/corpora/filenames";
-  std::size_t saved = 0;
+  std::map<std::string, std::string> inputs;  // cleaned name -> the first input that gave it
   for (const auto& entry : fs::recursive_directory_iterator(corpora)) {
     if (entry.path().extension() != ".txt" || entry.path().filename() == "SOURCE.txt") continue;
     std::ifstream list(entry.path(), std::ios::binary);
     for (std::string line; std::getline(list, line);) {
-      if (line.starts_with("#")) continue;
-      SCOPED_TRACE("input: " + line);
-      const auto path = save_as(folder, safe_file_name(line), line);
-      ASSERT_TRUE(path);
-      ASSERT_EQ(path->parent_path(), folder);
-      ASSERT_TRUE(fs::is_regular_file(*path));
-      ASSERT_EQ(test::read_file(*path), line);
-      ++saved;
+      if (!line.starts_with("#")) inputs.emplace(safe_file_name(line), line);
     }
   }
-  EXPECT_EQ(test::files_in(folder).size(), saved);  // one file each, no temporary file left
+  for (const auto& [name, input] : inputs) {
+    SCOPED_TRACE("input: " + input);
+    const auto path = save_as(folder, name, input);
+    ASSERT_TRUE(path);
+    ASSERT_EQ(path->parent_path(), folder);  // Windows folds case: "AB" and "ab" may be numbered apart
+    ASSERT_TRUE(fs::is_regular_file(*path));
+    ASSERT_EQ(test::read_file(*path), input);
+  }
+  EXPECT_EQ(test::files_in(folder).size(), inputs.size());  // one file each, no temporary file left
 }
 
 // Saves of one name that run at the same time each end in a file of their own, whole.

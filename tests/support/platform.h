@@ -2,6 +2,7 @@
 // What the test helpers need from the operating system: environment variables, a private
 // temporary folder, the user's folders a test redirects, and loopback sockets. posix/ implements it
 // for Linux and win32/ for Windows; the helpers above it are the same on both.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,10 @@ std::optional<std::string> get_env(const std::string& name);
 // A fresh folder only this user may enter, under the system's temporary folder; its name starts
 // with `prefix`. The caller removes it.
 std::filesystem::path make_temp_folder(std::string_view prefix);
+
+// Sets the file's modification time `age` before now, also while this process holds it open for
+// writing (which on Windows keeps others from opening it to write).
+void age_file(const std::filesystem::path& path, std::chrono::seconds age);
 
 // Points the user's Downloads folder, as the program looks it up, at `folder` until the returned
 // object is destroyed. On Linux the environment (HOME, XDG_CONFIG_HOME) already does that, and this

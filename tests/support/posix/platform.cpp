@@ -27,6 +27,10 @@ std::filesystem::path make_temp_folder(std::string_view prefix) {
   return pattern;
 }
 
+void age_file(const std::filesystem::path& path, std::chrono::seconds age) {
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+}
+
 DownloadsRedirect::DownloadsRedirect(const std::filesystem::path&) {}
 DownloadsRedirect::~DownloadsRedirect() = default;
 

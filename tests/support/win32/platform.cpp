@@ -53,6 +53,24 @@ std::filesystem::path make_temp_folder(std::string_view prefix) {
   throw std::runtime_error("no temporary folder could be created");
 }
 
+// Writing attributes is not subject to sharing, so this works beside a handle that shuts out writers.
+void age_file(const std::filesystem::path& path, std::chrono::seconds age) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("the file could not be opened to set its time");
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER when{};
+  when.LowPart = now.dwLowDateTime;
+  when.HighPart = now.dwHighDateTime;
+  when.QuadPart -= static_cast<ULONGLONG>(age.count()) * 10'000'000u;  // 100 ns steps
+  const FILETIME written{when.LowPart, when.HighPart};
+  const bool set = SetFileTime(file, nullptr, nullptr, &written) != 0;
+  CloseHandle(file);
+  if (!set) throw std::runtime_error("the file's time could not be set");
+}
+
 DownloadsRedirect::DownloadsRedirect(const std::filesystem::path& folder) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
