@@ -40,7 +40,7 @@ httplib_version=$(source_version libcpp-httplib-dev)
 gtest_version=$(source_version googletest)
 json_version=$(source_version nlohmann-json3-dev)
 zlib_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)
-compiler_version="$($triplet-g++-posix -dumpfullversion) $(dpkg-query -W -f='${Version}' mingw-w64-common)"
+compiler_version="$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix) $(dpkg-query -W -f='${Version}' mingw-w64-common)"
 key_text="recipe $recipe; compiler $compiler_version; curl $curl_version; brotli $brotli_version; cpp-httplib $httplib_version; googletest $gtest_version; nlohmann-json $json_version; zlib $zlib_version"
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 cache_root=${QUARN_CROSS_CACHE:-/var/cache/zolt-quarn/cross}
@@ -168,9 +168,14 @@ cmake --build "$linux_build" -j"$(nproc)" --target quarn-devservice
 wine_env=(WINEPREFIX="$build/wine/prefix" HOME="$build/wine/home" WINEDEBUG=-all
           WINEDLLOVERRIDES="winemenubuilder.exe,mscoree,mshtml=d")
 mkdir -p "$build/wine/home" "$build/wine/prefix"
+# CMake keeps what it found: a build configured against other libraries starts afresh.
+if [ "$(cat "$build/libraries.txt" 2>/dev/null)" != "$sysroot" ]; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 start=$(now)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUARN_CROSS_SYSROOT="$sysroot" -DQUARN_WERROR=ON \
   -DQUARN_LINUX_BUILD_DIR="$linux_build" -DCMAKE_CROSSCOMPILING_EMULATOR="env;$(IFS=';'; echo "${wine_env[*]}");wine" >/dev/null
+echo "$sysroot" >"$build/libraries.txt"
 env "${wine_env[@]}" wineserver -p  # one server for every run below, instead of one per process
 trap 'env "${wine_env[@]}" wineserver -k || true' EXIT
 # The first start creates the prefix. Its background services would otherwise keep ctest's output
