@@ -12,10 +12,14 @@ add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat -
 add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 
 # PIE and RELRO are ELF notions: a Windows (PE) build, such as a MinGW cross-build, has no such
-# linker options and gets its address-space randomisation from the PE format itself.
+# linker options, and mingw-w64's linker marks its executables for ASLR (high-entropy, dynamic base)
+# and DEP by default. There the stack protector and fortified calls live in libssp, which the
+# compiler driver links only when the link is told about them.
 if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES C CXX)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   add_link_options(-Wl,-z,relro -Wl,-z,now)
+elseif(WIN32)
+  add_link_options(-fstack-protector-strong)
 endif()
