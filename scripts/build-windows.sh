@@ -1,37 +1,32 @@
 #!/usr/bin/env bash
-# Builds the backend and its tests for 64-bit Windows with Debian's mingw-w64 and runs the tests
-# under Wine. The libraries built for Windows (curl, brotli, GoogleTest and the headers) are kept in
-# a cache outside the clone, under a key made of what they are built from, so that a second run on
-# the same machine, or CI, does not build them again.
+# Builds the program for 64-bit Windows with Debian's mingw-w64 and runs its tests under Wine. What
+# is built for Windows today: everything below the window (text, service, files, commands,
+# quarn-call.exe) and the shell's portable half, with their tests. It is tested under Wine, not on
+# Windows.
+#
+# The libraries built for Windows (curl, brotli, GoogleTest and the headers) are kept in a cache
+# outside the clone, under a key made of what they are built from, so that a second run on the same
+# machine, or CI, does not build them again.
 #
 #   scripts/build-windows.sh [ctest arguments]
 #   QUARN_CROSS_CACHE   where the cache lives (default /var/cache/zolt-quarn/cross)
-#   QUARN_LINUX_BUILD   the Linux build whose stand-in service the tests use (default build/)
+#   QUARN_LINUX_BUILD   the Linux build whose host tools and stand-in service the Windows build and
+#                       its tests use (default build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-triplet=x86_64-w64-mingw32
 toolchain=$root/cmake/toolchains/mingw-w64.cmake
-# Raise when the way a library is built below changes: the cache key changes with it.
+# Raise when the way a library is built below changes what is built: the cache key changes with it.
 recipe=1
 
-packages=(
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  wine wine64
-  # fetching and unpacking the source packages of the libraries built for Windows
-  dpkg-dev
-  # their Linux counterparts: the cross build uses the same versions as the Linux build
-  libcurl4-openssl-dev libbrotli-dev libcpp-httplib-dev googletest nlohmann-json3-dev
-)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get -o DPkg::Lock::Timeout=900 update -qq
-  apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The cross compilers, Wine and the Linux libraries whose versions the cross build follows.
+bash scripts/setup.sh
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.0f s", b - a }'; }
+script_start=$(now)
+
+# ---- The libraries for Windows, built once per key
 
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 curl_version=$(source_version libcurl4-openssl-dev)
@@ -48,9 +43,6 @@ cache=$cache_root/$key
 sysroot=$cache/sysroot
 export QUARN_CROSS_SYSROOT=$sysroot
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.0f s", b - a }'; }
-
 # One source package unpacked into the current folder, from the main archive's deb-src index. The
 # index is fetched into a private folder with a private source list, so the machine's apt setup
 # is left exactly as it was.
@@ -63,7 +55,7 @@ fetch_source() {
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/sources.sources"
     apt-get "${apt_options[@]}" update -qq
   fi
-  apt-get "${apt_options[@]}" source -qq --download-only "$package=$version"
+  apt-get "${apt_options[@]}" source -qq --download-only "$package=$version" 2>&1 | grep -v '^W: Download is performed unsandboxed' || true
   dpkg-source -x "${package}_${version#*:}.dsc" "$package-src" >/dev/null
 }
 
@@ -76,10 +68,13 @@ cross_cmake() {  # source folder, build folder, options...
   cmake --install "$build" >>"$build.log" 2>&1
 }
 
+# Only what the client uses: HTTP over Schannel with gzip. The configure checks' answers for
+# mingw-w64 are loaded from a file (each check is a cross compile and link, about 100 of them), and
+# the compiler's warning options are not probed one by one.
 build_curl() {
   (cd "$work" && fetch_source curl "$curl_version")
-  cross_cmake "$work/curl-src" "$work/curl-build" \
-    -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
+  cross_cmake "$work/curl-src" "$work/curl-build" -C "$root/cmake/toolchains/curl-checks-mingw-w64.cmake" \
+    -DPICKY_COMPILER=OFF -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON \
     -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF \
     -DCURL_ZSTD=OFF -DCURL_BROTLI=OFF -DCURL_USE_LIBPSL=OFF -DENABLE_UNICODE=ON
@@ -157,12 +152,14 @@ fi
 flock -u 9
 sed 's/^/  built in: /' "$cache/timings.txt"
 
-# ---- The cross build, in build-windows/
-build=$root/build-windows
-# The stand-in service of the Linux build, which the Windows tests reach on loopback.
+# ---- What the cross build takes from the Linux build: the host tools (quarn-embed) and, for the
+# tests, the stand-in service, which runs natively and which the Windows programs reach on loopback.
 linux_build=${QUARN_LINUX_BUILD:-$root/build}
 [ -f "$linux_build/CMakeCache.txt" ] || cmake -S . -B "$linux_build" -DQUARN_WERROR=ON >/dev/null
-cmake --build "$linux_build" -j"$(nproc)" --target quarn-devservice
+cmake --build "$linux_build" -j"$(nproc)" --target quarn-embed quarn-devservice
+
+# ---- The cross build, in build-windows/
+build=$root/build-windows
 # Wine keeps its Windows folders and the user's profile in the build folder. Every program run by
 # ctest and by gtest_discover_tests goes through this emulator, so they all share that setup.
 wine_env=(WINEPREFIX="$build/wine/prefix" HOME="$build/wine/home" WINEDEBUG=-all
@@ -188,8 +185,10 @@ env "${wine_env[@]}" wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersio
 cmake --build "$build" -j"$(nproc)"
 echo "cross build: $(elapsed "$start")"
 
+# ---- The tests, under Wine
 # One test at a time: a test that redirects the Downloads folder changes it in the user's registry,
 # which every test process of the prefix shares.
 start=$(now)
 ctest --test-dir "$build" --output-on-failure -j1 "$@"
 echo "tests under Wine: $(elapsed "$start")"
+echo "build-windows.sh: $(elapsed "$script_start")"
