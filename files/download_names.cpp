@@ -95,9 +95,8 @@ std::optional<fs::path> download_name_candidate(const fs::path& folder, std::str
   if (attempt > kLastNumber) return std::nullopt;
   const auto parts = split_extension(name);
   const std::uint64_t n = attempt < kLastNumber ? static_cast<std::uint64_t>(attempt + 1) : platform::process_id();
-  return folder /
-         platform::text_path(parts.stem + "-" + std::to_string(n) + "." +
-                             parts.extension.value_or(std::string(default_extension)));
+  return folder / platform::text_path(parts.stem + "-" + std::to_string(n) + "." +
+                                      parts.extension.value_or(std::string(default_extension)));
 }
 
 std::optional<fs::path> free_download_name(const fs::path& folder, std::string_view name,

@@ -19,8 +19,10 @@ toolchain=$root/cmake/toolchains/mingw-w64.cmake
 # Raise when the way a library is built below changes what is built: the cache key changes with it.
 recipe=1
 
-# The cross compilers, Wine and the Linux libraries whose versions the cross build follows.
-bash scripts/setup.sh
+# The cross compilers and Wine come with the project's other packages (scripts/setup.sh).
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh first" >&2; exit 1; }
+done
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.0f s", b - a }'; }
@@ -28,14 +30,19 @@ script_start=$(now)
 
 # ---- The libraries for Windows, built once per key
 
+# The Linux build's versions, read from installed packages of the same source (the curl tool, not
+# one of libcurl's development packages, of which either TLS flavour may be installed).
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
-curl_version=$(source_version libcurl4-openssl-dev)
+curl_version=$(source_version curl)
 brotli_version=$(source_version libbrotli-dev)
 httplib_version=$(source_version libcpp-httplib-dev)
 gtest_version=$(source_version googletest)
 json_version=$(source_version nlohmann-json3-dev)
 zlib_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)
 compiler_version="$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix) $(dpkg-query -W -f='${Version}' mingw-w64-common)"
+for version in "$curl_version" "$brotli_version" "$httplib_version" "$gtest_version" "$json_version" "$zlib_version"; do
+  [ -n "$version" ] || { echo "a package the Windows libraries follow is not installed: run scripts/setup.sh first" >&2; exit 1; }
+done
 key_text="recipe $recipe; compiler $compiler_version; curl $curl_version; brotli $brotli_version; cpp-httplib $httplib_version; googletest $gtest_version; nlohmann-json $json_version; zlib $zlib_version"
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 cache_root=${QUARN_CROSS_CACHE:-/var/cache/zolt-quarn/cross}
