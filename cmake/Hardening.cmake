@@ -7,7 +7,11 @@ if(NOT QUARN_HARDENING)
   return()
 endif()
 
-add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat -Werror=format-security)
+# Stack clash protection is for ELF systems: Windows probes every large stack allocation page by
+# page already (__chkstk against the guard page), and mingw-w64's GCC 12 fails with an internal
+# error on -fstack-clash-protection in functions that unwind through SEH.
+add_compile_options(-fstack-protector-strong $<$<NOT:$<PLATFORM_ID:Windows>>:-fstack-clash-protection> -Wformat
+                    -Werror=format-security)
 # _FORTIFY_SOURCE only works on optimised code; a Debug build would only get a warning about it.
 add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 
