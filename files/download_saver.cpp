@@ -3,8 +3,8 @@
 
 #include "files/download_file.h"
 #include "files/file_limits.h"
+#include "files/file_system.h"
 #include "service/relay_common.h"
-#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {
@@ -89,7 +89,7 @@ class DownloadSink final : public ResponseSink {
     }
     auto saved = file_->finish();
     if (auto* sentence = std::get_if<std::string>(&saved)) return CommandResult::failure(std::move(*sentence));
-    return CommandResult::success(Json{{"path", valid_utf8(std::get<fs::path>(saved).string())}});
+    return CommandResult::success(Json{{"path", platform::path_text(std::get<fs::path>(saved))}});
   }
 
  private:
