@@ -57,6 +57,21 @@ std::optional<std::string> ArgReader::text_optional(const char* key) {
   return text(key);
 }
 
+std::optional<std::string> ArgReader::text_as(const char* key, bool (*valid)(std::string_view), std::string_view what) {
+  auto value = text(key);
+  if (value && !valid(*value)) {
+    fail("The argument " + std::string(key) + " of " + command_ + " must be " + std::string(what) + ".");
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::string> ArgReader::text_as_optional(const char* key, bool (*valid)(std::string_view),
+                                                       std::string_view what) {
+  if (!ok() || find(key) == nullptr) return std::nullopt;
+  return text_as(key, valid, what);
+}
+
 std::optional<Json> ArgReader::any_optional(const char* key) {
   if (!ok()) return std::nullopt;
   const Json* value = find(key);

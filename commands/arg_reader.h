@@ -19,7 +19,10 @@ class ArgReader {
 
   std::optional<std::string> text(const char* key);           // required text
   std::optional<std::string> text_optional(const char* key);  // nullopt when absent or null
-  std::optional<Json> any_optional(const char* key);          // nullopt when absent or null
+  // Text that `valid` accepts; other text is described as "must be `what`".
+  std::optional<std::string> text_as(const char* key, bool (*valid)(std::string_view), std::string_view what);
+  std::optional<std::string> text_as_optional(const char* key, bool (*valid)(std::string_view), std::string_view what);
+  std::optional<Json> any_optional(const char* key);  // nullopt when absent or null
   std::optional<std::map<std::string, std::string>> text_map_optional(const char* key);
   std::optional<std::uint64_t> whole_number_optional(const char* key);
   std::optional<std::vector<std::uint8_t>> bytes(const char* key);  // required; array or binary

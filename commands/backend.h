@@ -23,7 +23,7 @@ class Backend {
 
   // Runs `command` with its argument object exactly as the page passes it.
   // Unknown commands and arguments that do not fit are answered with a description and nothing runs.
-  // `logout` runs inline and calls `done` before dispatch returns; the five task commands run on the
+  // `logout` and `cancel_save` run inline and call `done` before dispatch returns; the task commands run on the
   // worker pool and call `done` on a worker thread. A task never waits behind another's network or
   // disk wait.
   // For the shell's cheap chunk path, `chunk` may also be a JSON binary value (Json::binary) holding

@@ -6,6 +6,7 @@
 
 #include "commands/file_commands.h"
 #include "commands/service_commands.h"
+#include "files/save_registry.h"
 
 namespace quarn {
 namespace {
@@ -21,13 +22,22 @@ CommandWork read_http_json(ArgReader& in) {
              ApiState& s) { return http_json(s, a); };
 }
 
+constexpr std::string_view kSaveIdRule = "1 to 64 letters, digits or hyphens";
+
 CommandWork read_save_download(ArgReader& in) {
   auto path = in.text("path");
   auto filename = in.text("filename");
+  auto save_id = in.text_as_optional("saveId", is_save_id, kSaveIdRule);
   if (!in.ok()) return {};
-  return [path = std::move(*path), filename = std::move(*filename)](ApiState& s) {
-    return save_download(s, path, filename);
+  return [path = std::move(*path), filename = std::move(*filename), save_id = std::move(save_id)](ApiState& s) {
+    return save_download(s, path, filename, save_id);
   };
+}
+
+CommandWork read_cancel_save(ArgReader& in) {
+  auto save_id = in.text_as("saveId", is_save_id, kSaveIdRule);
+  if (!in.ok()) return {};
+  return [save_id = std::move(*save_id)](ApiState& s) { return cancel_save(s, save_id); };
 }
 
 CommandWork read_save_text_file(ArgReader& in) {
@@ -70,10 +80,12 @@ CommandWork read_logout(ArgReader& in) {
 }
 
 // logout answers before dispatch returns, so a call the page makes after it already meets the new
-// session.
+// session. cancel_save answers at once too: it only sets a signal, and must not wait for a worker
+// behind the very saves it ends.
 constexpr std::array kCommands{
     CommandEntry{"http_json", RunsOn::worker, read_http_json},
     CommandEntry{"save_download", RunsOn::worker, read_save_download},
+    CommandEntry{"cancel_save", RunsOn::caller, read_cancel_save},
     CommandEntry{"save_text_file", RunsOn::worker, read_save_text_file},
     CommandEntry{"studio_upload_begin", RunsOn::worker, read_upload_begin},
     CommandEntry{"studio_upload_chunk", RunsOn::worker, read_upload_chunk},

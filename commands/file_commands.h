@@ -1,7 +1,9 @@
 #pragma once
 // The file commands, called by the dispatcher after it has read their arguments.
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "files/file_limits.h"
@@ -11,7 +13,11 @@ namespace quarn {
 
 struct ApiState;
 
-CommandResult save_download(ApiState& state, std::string_view path, std::string_view filename);
+// A `save_id` names the save so that cancel_save can end it while it runs.
+CommandResult save_download(ApiState& state, std::string_view path, std::string_view filename,
+                            const std::optional<std::string>& save_id = std::nullopt);
+// Ends the running save named `save_id`, if there is one; answers null whatever the state.
+CommandResult cancel_save(ApiState& state, std::string_view save_id);
 // Writes `text` as it is (UTF-8) into Downloads under the cleaned `filename` or the next free name.
 CommandResult save_text_file(ApiState& state, std::string_view filename, std::string_view text);
 CommandResult studio_upload_begin(ApiState& state);

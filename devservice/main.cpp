@@ -6,6 +6,7 @@
 #include "console.h"
 #include "options.h"
 #include "server.h"
+#include "test_clip.h"
 
 namespace {
 
@@ -32,6 +33,15 @@ int main(int argc, char** argv) {
   if (!parsed.options) {
     (parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message;
     return parsed.exit_code;
+  }
+  const auto& options = *parsed.options;
+  if (!options.make_clip.empty()) {
+    devservice::TestClip clip;
+    clip.width = options.clip_width;
+    clip.height = options.clip_height;
+    if (devservice::make_test_clip(clip, options.make_clip)) return 0;
+    std::cerr << "ffmpeg could not make the clip; its output is in " << options.make_clip << ".ffmpeg.log\n";
+    return 1;
   }
 
   // Signals are taken by one waiting thread, so the server can stop in an orderly way.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "process_spawn.h"
+#include "test_clip.h"
 
 namespace devservice {
 namespace {
@@ -29,27 +30,8 @@ Size youtube_size(const std::string& quality) {
   return {192, 108};
 }
 
-std::vector<std::string> ffmpeg_prefix() { return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"}; }
-
-void append(std::vector<std::string>& args, std::initializer_list<std::string> more) {
+void append(std::vector<std::string>& args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
-}
-
-// H.264 and AAC in an MP4 that players can start before the whole file has arrived; the output path follows.
-void append_encoding(std::vector<std::string>& args) {
-  append(args, {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k",
-                "-threads", "1", "-movflags", "+faststart"});
-}
-
-std::vector<std::string> test_pattern_inputs(Size size, int tone_hz) {
-  auto args = ffmpeg_prefix();
-  append(args,
-         {"-f", "lavfi", "-i",
-          "testsrc2=size=" + std::to_string(size.width) + "x" + std::to_string(size.height) +
-              ":rate=24:duration=" + std::to_string(kClipSeconds),
-          "-f", "lavfi", "-i",
-          "sine=frequency=" + std::to_string(tone_hz) + ":sample_rate=44100:duration=" + std::to_string(kClipSeconds)});
-  return args;
 }
 
 std::filesystem::path make_private_folder() {
@@ -130,7 +112,7 @@ MediaFuture MediaStore::submit(std::function<MediaFile()> work) {
   return result;
 }
 
-MediaFuture MediaStore::cached(const std::string& key, std::vector<std::string> args) {
+MediaFuture MediaStore::cached(const std::string& key, const TestClip& clip) {
   std::lock_guard lock(mutex_);
   if (auto it = clips_.find(key); it != clips_.end()) {
     if (still_usable(it->second)) return it->second;
@@ -138,15 +120,15 @@ MediaFuture MediaStore::cached(const std::string& key, std::vector<std::string> 
   }
   const auto final_path = folder_ / (key + ".mp4");
   const auto partial_path = folder_ / (key + ".partial.mp4");
-  args.push_back(partial_path.string());
-  std::packaged_task<MediaFile()> task([this, args, final_path, partial_path]() -> MediaFile {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder_, ignored);
-    if (!run_program(args, folder_, folder_ / "ffmpeg.log", kFfmpegTimeLimit)) return std::nullopt;
-    std::error_code ec;
-    std::filesystem::rename(partial_path, final_path, ec);
-    return ec ? MediaFile{} : MediaFile{final_path};
-  });
+  std::packaged_task<MediaFile()> task(
+      [this, args = test_clip_command(clip, partial_path), final_path, partial_path]() -> MediaFile {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder_, ignored);
+        if (!run_program(args, folder_, folder_ / "ffmpeg.log", kFfmpegTimeLimit)) return std::nullopt;
+        std::error_code ec;
+        std::filesystem::rename(partial_path, final_path, ec);
+        return ec ? MediaFile{} : MediaFile{final_path};
+      });
   MediaFuture result = task.get_future().share();
   queue_.push_back(std::move(task));
   clips_.emplace(key, result);
@@ -156,22 +138,19 @@ MediaFuture MediaStore::cached(const std::string& key, std::vector<std::string> 
 
 SourceClip MediaStore::tiktok_clip(double speed) {
   const bool faster = speed > 1.0;
-  auto args = test_pattern_inputs(kTiktokSize, 440);
-  if (faster) {
-    append(args, {"-filter_complex", "[0:v]setpts=PTS/1.2[v];[1:a]atempo=1.2[a]", "-map", "[v]", "-map", "[a]"});
-  }
-  append_encoding(args);
+  TestClip clip{kTiktokSize.width, kTiktokSize.height, kClipSeconds, 440, {}};
+  if (faster)
+    clip.filters = {"-filter_complex", "[0:v]setpts=PTS/1.2[v];[1:a]atempo=1.2[a]", "-map", "[v]", "-map", "[a]"};
   const double seconds = faster ? kClipSeconds / 1.2 : kClipSeconds;
-  return {cached(faster ? "tiktok-1.2x" : "tiktok", args), kTiktokSize.width, kTiktokSize.height, seconds};
+  return {cached(faster ? "tiktok-1.2x" : "tiktok", clip), kTiktokSize.width, kTiktokSize.height, seconds};
 }
 
 SourceClip MediaStore::youtube_clip(const std::string& quality, bool modified) {
   const Size size = youtube_size(quality);
-  auto args = test_pattern_inputs(size, 523);
-  if (modified) append(args, {"-vf", "hflip,hue=s=0"});
-  append_encoding(args);
+  TestClip clip{size.width, size.height, kClipSeconds, 523, {}};
+  if (modified) clip.filters = {"-vf", "hflip,hue=s=0"};
   const std::string key = "youtube-" + std::to_string(size.height) + (modified ? "-modified" : "");
-  return {cached(key, args), size.width, size.height, kClipSeconds};
+  return {cached(key, clip), size.width, size.height, kClipSeconds};
 }
 
 MediaFuture MediaStore::merge(MergeRequest request) {
@@ -191,7 +170,7 @@ MediaFuture MediaStore::merge(MergeRequest request) {
     // The stacked picture has no fixed rate when the two frame rates differ; a constant-rate output
     // would then be filled at the time base's rate (a million frames a second for WebM).
     append(args, {"-fps_mode", "vfr"});
-    append_encoding(args);
+    append(args, mp4_encoding());
     args.push_back("merged.mp4");
     if (!run_program(args, work_dir, work_dir / "ffmpeg.log", kFfmpegTimeLimit)) return std::nullopt;
     return work_dir / "merged.mp4";

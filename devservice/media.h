@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_clip.h"
+
 namespace devservice {
 
 using MediaFile = std::optional<std::filesystem::path>;  // absent when ffmpeg could not make the file
@@ -49,7 +51,7 @@ class MediaStore {
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
-  MediaFuture cached(const std::string& key, std::vector<std::string> args);
+  MediaFuture cached(const std::string& key, const TestClip& clip);
   MediaFuture submit(std::function<MediaFile()> work);
   void work_loop();
 

@@ -18,6 +18,25 @@ std::optional<int> parse_port(const std::string& text) {
   return value;
 }
 
+// "WIDTHxHEIGHT" with even sides from 16 to 4096, as the H.264 encoder needs.
+bool parse_clip_size(const std::string& text, Options& options) {
+  const auto cross = text.find('x');
+  if (cross == std::string::npos) return false;
+  const auto side = [](const std::string& digits) -> std::optional<int> {
+    int value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (!all_digits(digits) || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (value < 16 || value > 4096 || value % 2 != 0) return std::nullopt;
+    return value;
+  };
+  const auto width = side(text.substr(0, cross));
+  const auto height = side(text.substr(cross + 1));
+  if (!width || !height) return false;
+  options.clip_width = *width;
+  options.clip_height = *height;
+  return true;
+}
+
 ParsedOptions failure(std::string message) { return {std::nullopt, std::move(message) + "\n\n" + usage_text(), 2}; }
 
 }  // namespace
@@ -34,6 +53,10 @@ std::string usage_text() {
          defaults.demo_password +
          ")\n"
          "  --whatsapp-code DIGITS  fixed 6-digit WhatsApp code (default: a random code per send)\n"
+         "  --make-clip FILE      write a test clip (MP4, or WebM for a .webm name) to FILE and exit\n"
+         "  --clip-size WxH       its picture size (default " +
+         std::to_string(defaults.clip_width) + "x" + std::to_string(defaults.clip_height) +
+         ")\n"
          "  --help                show this text\n";
 }
 
@@ -46,7 +69,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       options.test_controls = true;
       continue;
     }
-    if (flag != "--port" && flag != "--frontend" && flag != "--demo-password" && flag != "--whatsapp-code") {
+    if (flag != "--port" && flag != "--frontend" && flag != "--demo-password" && flag != "--whatsapp-code" &&
+        flag != "--make-clip" && flag != "--clip-size") {
       return failure("Unknown flag: " + flag);
     }
     if (i + 1 >= args.size()) return failure(flag + " needs a value.");
@@ -57,6 +81,11 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       options.port = *port;
     } else if (flag == "--frontend") {
       options.frontend_dir = value;
+    } else if (flag == "--make-clip") {
+      options.make_clip = value;
+    } else if (flag == "--clip-size") {
+      if (!parse_clip_size(value, options))
+        return failure("--clip-size needs WIDTHxHEIGHT, even sides from 16 to 4096.");
     } else if (flag == "--demo-password") {
       if (value.size() < 8) return failure("--demo-password needs at least 8 characters.");
       options.demo_password = value;

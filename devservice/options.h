@@ -14,6 +14,10 @@ struct Options {
   bool test_controls = false;
   std::string demo_password = "demo-password";
   std::string whatsapp_code;  // empty: a fresh random code for every send
+  // When set, the run writes one test clip of `clip_width`×`clip_height` to this path and ends.
+  std::string make_clip;
+  int clip_width = 320;
+  int clip_height = 240;
 };
 
 struct ParsedOptions {

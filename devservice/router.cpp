@@ -19,15 +19,20 @@ void answer_with_fault(const Fault& fault, const httplib::Request& req, httplib:
     drop_connection(req);
     return;
   }
-  if (fault.drop == "mid-body") {
-    // Announce a body, send half of it, then close.
+  if (fault.drop == "mid-body" || fault.drop == "stall-mid-body") {
+    // Announce a body, send half of it, then close; or, stalling, keep the connection open until the
+    // client goes away (a minute at most), as a download that has stopped moving does.
     constexpr size_t kAnnouncedBytes = size_t{64} * 1024;
+    const bool stall = fault.drop == "stall-mid-body";
     res.status = fault.status == 0 ? 200 : fault.status;
     res.set_content_provider(kAnnouncedBytes, fault.content_type.empty() ? "video/mp4" : fault.content_type,
-                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                             [stall](size_t offset, size_t, httplib::DataSink& sink) {
                                if (offset > 0) return false;
                                const std::string half(kAnnouncedBytes / 2, '\0');
                                sink.write(half.data(), half.size());
+                               for (int waited = 0; stall && waited < 1200 && sink.is_writable(); ++waited) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                               }
                                return false;  // the library closes the connection with the body unfinished
                              });
     return;

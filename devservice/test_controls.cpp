@@ -82,8 +82,9 @@ std::optional<Fault> fault_from_json(const Json& fields, std::string& problem) {
   fault.body = fields.value("body", Json::object());
   fault.content_type = content_type.value_or("");
   fault.drop = drop.value_or("");
-  if (!fault.drop.empty() && fault.drop != "before-head" && fault.drop != "mid-body") {
-    problem = "drop is \"before-head\" or \"mid-body\".";
+  if (!fault.drop.empty() && fault.drop != "before-head" && fault.drop != "mid-body" &&
+      fault.drop != "stall-mid-body") {
+    problem = "drop is \"before-head\", \"mid-body\" or \"stall-mid-body\".";
     return std::nullopt;
   }
   return fault;

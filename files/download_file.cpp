@@ -1,6 +1,6 @@
 #include "files/download_file.h"
 
-#include "text/utf8_text.h"
+#include "files/file_system.h"
 
 namespace quarn {
 
@@ -83,7 +83,7 @@ CommandResult save_into_downloads(std::string_view suggested_name, std::string_v
   if (!file.write(bytes)) return CommandResult::failure(kDownloadWriteFailed);
   auto saved = file.finish();
   if (auto* sentence = std::get_if<std::string>(&saved)) return CommandResult::failure(std::move(*sentence));
-  return CommandResult::success(Json{{"path", valid_utf8(std::get<fs::path>(saved).string())}});
+  return CommandResult::success(Json{{"path", platform::path_text(std::get<fs::path>(saved))}});
 }
 
 }  // namespace quarn

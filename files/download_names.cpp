@@ -43,6 +43,14 @@ bool is_kept(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
 }
 
+// Windows opens a device instead of a file for these names, whatever follows their first ".":
+// CON, AUX.mp4 and com1.tar.gz are all devices there.
+bool is_device_name(std::string_view name) {
+  const std::string base = ascii_uppered(name.substr(0, name.find('.')));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' && base[3] <= '9';
+}
+
 }  // namespace
 
 std::optional<fs::path> downloads_folder() {
@@ -64,7 +72,15 @@ std::string safe_file_name(std::string_view filename, std::string_view fallback)
     // The cut may expose a leading dot, which would hide the file here.
     name = std::string(trim(trim(name, "-"), "."));
   }
-  return name.empty() ? std::string(fallback) : name;
+  if (name.empty()) return std::string(fallback);
+  if (is_device_name(name)) {
+    // At the length limit the first character gives way, so the end of the name still survives.
+    if (name.size() < kMaxNameLength)
+      name.insert(0, 1, '_');
+    else
+      name[0] = '_';
+  }
+  return name;
 }
 
 NameParts split_extension(std::string_view name) {
@@ -75,12 +91,12 @@ NameParts split_extension(std::string_view name) {
 
 std::optional<fs::path> download_name_candidate(const fs::path& folder, std::string_view name, int attempt,
                                                 std::string_view default_extension) {
-  if (attempt == 0) return folder / std::string(name);
+  if (attempt == 0) return folder / platform::text_path(name);
   if (attempt > kLastNumber) return std::nullopt;
   const auto parts = split_extension(name);
   const std::uint64_t n = attempt < kLastNumber ? static_cast<std::uint64_t>(attempt + 1) : platform::process_id();
-  return folder /
-         (parts.stem + "-" + std::to_string(n) + "." + parts.extension.value_or(std::string(default_extension)));
+  return folder / platform::text_path(parts.stem + "-" + std::to_string(n) + "." +
+                                      parts.extension.value_or(std::string(default_extension)));
 }
 
 std::optional<fs::path> free_download_name(const fs::path& folder, std::string_view name,
@@ -103,10 +119,10 @@ std::optional<fs::path> move_to_free_name(const OwnedFile& temporary, const fs::
 }
 
 std::optional<OwnedFile> create_temporary_for(const fs::path& final_path) {
-  const auto stem = split_extension(final_path.filename().string()).stem;
+  const auto stem = split_extension(platform::path_text(final_path.filename())).stem;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     const std::string suffix = attempt == 0 ? ".part" : "." + std::to_string(attempt) + ".part";
-    const fs::path candidate = final_path.parent_path() / (stem + suffix);
+    const fs::path candidate = final_path.parent_path() / platform::text_path(stem + suffix);
     if (candidate == final_path) continue;  // a final name of the temporary form
     bool taken = false;
     auto file = platform::create_locked_file(candidate, taken);

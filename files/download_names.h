@@ -26,8 +26,8 @@ std::optional<std::filesystem::path> downloads_folder();
 
 // The suggested name reduced to one harmless component: last path component (both separators),
 // letters, digits, "-", "." and "_" kept, every other character one "-", ends trimmed, at most
-// its last 120 characters; `fallback` when nothing usable is left. Never empty and never contains a
-// separator.
+// its last 120 characters, and "_" in front of a name Windows reads as a device (CON, AUX.mp4);
+// `fallback` when nothing usable is left. Never empty and never contains a separator.
 std::string safe_file_name(std::string_view filename, std::string_view fallback = kVideoNames.name);
 
 // Stem and extension: the extension follows the last "." unless that "." starts the name.

@@ -3,8 +3,8 @@
 
 #include "files/download_file.h"
 #include "files/file_limits.h"
+#include "files/file_system.h"
 #include "service/relay_common.h"
-#include "text/utf8_text.h"
 
 namespace quarn {
 namespace {
@@ -72,7 +72,11 @@ class DownloadSink final : public ResponseSink {
     return file_->write(piece) || fail(kDownloadWriteFailed);
   }
 
-  CommandResult outcome(const Exchange& exchange) {
+  CommandResult outcome(const Exchange& exchange, bool cancelled) {
+    if (cancelled && exchange.failure == TransportFailure::stopped) {
+      fail(kDownloadCancelled);
+      return CommandResult::failure(kDownloadCancelled);
+    }
     if (!exchange.head_received) return CommandResult::failure(transport_error_text(exchange.failure));
     if (refusal_) {
       const bool readable = exchange.failure == TransportFailure::none;
@@ -85,7 +89,7 @@ class DownloadSink final : public ResponseSink {
     }
     auto saved = file_->finish();
     if (auto* sentence = std::get_if<std::string>(&saved)) return CommandResult::failure(std::move(*sentence));
-    return CommandResult::success(Json{{"path", valid_utf8(std::get<fs::path>(saved).string())}});
+    return CommandResult::success(Json{{"path", platform::path_text(std::get<fs::path>(saved))}});
   }
 
  private:
@@ -108,14 +112,15 @@ class DownloadSink final : public ResponseSink {
 }  // namespace
 
 CommandResult download_into_downloads(HttpClient& client, const std::string& origin, std::string_view path,
-                                      std::string_view filename) {
+                                      std::string_view filename, const StopHandle& cancel) {
   HttpRequest request;
   request.url = service_url(origin, path);
   request.headers = service_request_headers(origin, std::nullopt);
   request.deadline = kDownloadDeadline;
+  request.cancel = cancel;
   DownloadSink sink(filename);
   const Exchange exchange = client.perform(request, sink);
-  return sink.outcome(exchange);
+  return sink.outcome(exchange, cancel && cancel->stopped());
 }
 
 }  // namespace quarn

@@ -2,7 +2,7 @@
 // What the file commands need from the operating system: the user's folders, names claimed and
 // files created without ever following a link or replacing anything, a finished file swapped into
 // place, the process id and the clock. The rest of files/ is portable; files/posix/ implements
-// this for Linux, and a port to another system implements it again.
+// this for Linux and files/win32/ for Windows.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,14 +17,15 @@ namespace quarn::platform {
 
 // ---- Folders
 
-// $HOME, else the home folder of the user's account.
+// $HOME, else the home folder of the user's account (on Windows the profile folder).
 std::optional<std::filesystem::path> home_folder();
 
-// The user's Downloads folder as the desktop names it in user-dirs.dirs, read afresh on every call;
-// nullopt when it is not configured.
+// The user's Downloads folder as the desktop names it (user-dirs.dirs on Linux, read afresh on
+// every call; the Downloads known folder on Windows); nullopt when it is not configured.
 std::optional<std::filesystem::path> user_download_folder();
 
-// Where per-user temporary files go: $XDG_RUNTIME_DIR, else the system temporary folder.
+// Where per-user temporary files go: $XDG_RUNTIME_DIR, else the system temporary folder (on
+// Windows the user's own temporary folder).
 std::filesystem::path temporary_root();
 
 // Creates `folder` (missing parents included) and confirms that it is a folder, not a link, owned
@@ -71,6 +72,17 @@ bool append_to_file(const std::filesystem::path& path, std::span<const std::uint
 // The file's first bytes, at most `limit` of them; nullopt when it cannot be read.
 std::optional<std::string> read_file_start(const std::filesystem::path& path, std::uint64_t limit);
 void remove_file(const std::filesystem::path& path);
+
+// ---- Paths as text
+
+// The path as UTF-8 text, for the page and the service; what cannot be text becomes U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+// A path from UTF-8 text. (A path made from a plain std::string reads it in the ANSI code page on
+// Windows.)
+inline std::filesystem::path text_path(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 // ---- The process
 

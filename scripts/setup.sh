@@ -19,6 +19,9 @@ packages=(
   clang-14 libclang-rt-14-dev llvm-14
   # packaging and its checks, style checks
   dpkg-dev file librsvg2-bin lintian appstream clang-format clang-tidy
+  # the Windows build, tested under Wine (scripts/build-windows.sh): the mingw-w64 cross compilers,
+  # zlib for them, Wine; dpkg-dev above unpacks the source packages of the libraries it cross-builds
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
   # the Windows program's icon and installer (scripts/build-windows.sh)
   icoutils nsis
 )

@@ -13,6 +13,10 @@ cmake --build build -j"$(nproc)"
 bash scripts/check_tidy.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
 
+# The Windows build, cross-compiled and tested under Wine; it takes its host tools and the stand-in
+# service from the Linux build above.
+bash scripts/build-windows.sh
+
 # Then the backend's tests under the sanitizers, and a bounded fuzzing run (each in a folder of its own).
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh

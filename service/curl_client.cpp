@@ -281,7 +281,7 @@ class CurlClient final : public HttpClient {
   CurlClient& operator=(const CurlClient&) = delete;
 
   Exchange perform(const HttpRequest& request, ResponseSink& sink) override {
-    if (stop_->stopped()) return {TransportFailure::stopped, false};
+    if (stop_->stopped() || cancelled(request)) return {TransportFailure::stopped, false};
     const EasyHandle easy = new_easy();
     CURLM* multi = acquire();
     struct Return {
@@ -329,13 +329,19 @@ class CurlClient final : public HttpClient {
     }
   }
 
-  // Drives the transfer until it ends or the program stops. On a stop the transfer is taken off
-  // its multi handle, which ends it and closes its connection.
-  CURLcode drive(CURL* easy, CURLM* multi) {
+  static bool cancelled(const HttpRequest& request) { return request.cancel && request.cancel->stopped(); }
+
+  // Drives the transfer until it ends, the program stops or the request is cancelled. Either signal
+  // wakes the poll at once; the transfer is then taken off its multi handle, which ends it and
+  // closes its connection.
+  CURLcode drive(CURL* easy, CURLM* multi, const HttpRequest& request) {
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
     const auto wake = stop_->on_stop([multi] { curl_multi_wakeup(multi); });
+    // A request that cannot be cancelled waits on a signal nothing sets.
+    const StopHandle cancel = request.cancel ? request.cancel : std::make_shared<StopSignal>();
+    const auto wake_on_cancel = cancel->on_stop([multi] { curl_multi_wakeup(multi); });
     CURLcode code = CURLE_ABORTED_BY_CALLBACK;
-    for (int running = 1; !stop_->stopped();) {
+    for (int running = 1; !stop_->stopped() && !cancelled(request);) {
       if (curl_multi_perform(multi, &running) != CURLM_OK) {
         code = CURLE_FAILED_INIT;
         break;
@@ -440,8 +446,8 @@ class CurlClient final : public HttpClient {
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-    const CURLcode code = drive(h, multi);
-    if (stop_->stopped()) return {TransportFailure::stopped, transfer.head_received};
+    const CURLcode code = drive(h, multi, request);
+    if (stop_->stopped() || cancelled(request)) return {TransportFailure::stopped, transfer.head_received};
     long os_errno = 0;
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
     if (code == CURLE_OK && !transfer.head_received) {

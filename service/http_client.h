@@ -39,6 +39,8 @@ struct HttpRequest {
   std::vector<FormField> form_fields;  // multipart/form-data when fields or a file are present
   std::optional<FormFile> form_file;
   std::chrono::milliseconds deadline{120000};  // the whole exchange, body included
+  // Ends this one exchange at once when set (TransportFailure::stopped), wherever it is waiting.
+  StopHandle cancel;
 };
 
 // The final response's head (after redirects).
@@ -61,7 +63,7 @@ enum class TransportFailure {
   timeout,      // deadline, connect time-out, or a timed-out connection
   unreachable,  // connect failure (lookup, TCP, proxy, TLS) or broken before the head arrived
   incomplete,   // unbuildable request, redirect limit, body unreadable after the head
-  stopped,      // the sink returned false, or the program is closing
+  stopped,      // the sink returned false, the request's cancel was set, or the program is closing
 };
 
 struct Exchange {

@@ -1,7 +1,7 @@
 #pragma once
 // What an operating system's error number from a failed socket call means. The client reads the
 // number libcurl reports and asks here; the values differ per system (ETIMEDOUT on POSIX,
-// WSAETIMEDOUT on Windows), so posix/ implements this for Linux and a port implements it again.
+// WSAETIMEDOUT on Windows), so posix/ implements this for Linux and win32/ for Windows.
 
 namespace quarn::platform {
 

@@ -38,7 +38,11 @@ void EngineBase::add_operations() {
                         [this](const Json& args, ReplySink sink) { open_saved_file(args, std::move(sink)); });
   router_.add_operation("notify_finished",
                         [this](const Json& args, const ReplySink& sink) { notify_finished(args, sink); });
-  router_.watch("save_download", [this](const CommandResult& saved) { saved_files_.remember(saved); });
+  router_.add_operation("saved_file_exists",
+                        [this](const Json& args, const ReplySink& sink) { saved_file_exists(args, sink); });
+  for (const char* saving : {"save_download", "save_text_file"}) {
+    router_.watch(saving, [this](const CommandResult& saved) { saved_files_.remember(saved); });
+  }
 }
 
 std::vector<std::string> EngineBase::page_scripts() const {
@@ -130,6 +134,16 @@ void EngineBase::open_saved_file(const Json& args, ReplySink sink) {
     return;
   }
   saved_files_.open(Json{{"path", *path}}, std::move(sink));
+}
+
+void EngineBase::saved_file_exists(const Json& args, const ReplySink& sink) {
+  ArgReader reader("saved_file_exists", args);
+  const auto path = reader.text("path");
+  if (!reader.ok()) {
+    sink(CommandResult::failure(reader.problem()));
+    return;
+  }
+  saved_files_.exists(Json{{"path", *path}}, sink);
 }
 
 void EngineBase::notify_finished(const Json& args, const ReplySink& sink) {

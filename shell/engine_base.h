@@ -131,6 +131,7 @@ class EngineBase {
   void open_url(const Json& args, ReplySink sink);
   void reveal_item(const Json& args, ReplySink sink);
   void open_saved_file(const Json& args, ReplySink sink);
+  void saved_file_exists(const Json& args, const ReplySink& sink);
   void notify_finished(const Json& args, const ReplySink& sink);
   void open_quietly(std::string_view uri);
   void serve_file(Exchange& request, const std::string& path);

@@ -13,6 +13,7 @@ namespace quarn::shell {
 namespace {
 
 constexpr const char* kNotSaved = "ZOLT Quarn only opens videos it saved since it started.";
+constexpr const char* kNotSavedHere = "ZOLT Quarn only answers for files it saved since it started.";
 
 // The extensions that name a video file (the desktop's type database maps each of them to a
 // video/* type). Matched without case, as that database matches them.
@@ -39,6 +40,17 @@ void SavedFiles::remember(const CommandResult& saved) {
   if (!saved.ok || !saved.value.is_object()) return;
   const auto path = saved.value.find("path");
   if (path != saved.value.end() && path->is_string()) saved_.insert(path->get<std::string>());
+}
+
+void SavedFiles::exists(const Json& args, const ReplySink& sink) const {
+  const std::string path = args.value("path", std::string());
+  if (!was_saved(path)) {
+    sink(CommandResult::failure(kNotSavedHere));
+    return;
+  }
+  // A file replaced by a folder of the same name is gone as far as the user is concerned.
+  std::error_code unreadable;
+  sink(CommandResult::success(std::filesystem::is_regular_file(path_from_utf8(path), unreadable)));
 }
 
 void SavedFiles::open(const Json& args, ReplySink sink) const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "files/posix/user_dirs.h"
+#include "text/utf8_text.h"
 
 namespace quarn {
 
@@ -186,6 +187,8 @@ std::optional<std::string> read_file_start(const fs::path& path, std::uint64_t l
 }
 
 void remove_file(const fs::path& path) { unlink(path.c_str()); }
+
+std::string path_text(const fs::path& path) { return valid_utf8(path.native()); }
 
 std::uint64_t process_id() { return static_cast<std::uint64_t>(getpid()); }
 

@@ -20,14 +20,18 @@ TEST(DevServiceOptions, DefaultsAreTheDocumentedSettings) {
 }
 
 TEST(DevServiceOptions, ReadsEveryFlag) {
-  const auto parsed = parse_options({"--port", "0", "--frontend", "/srv/page", "--test-controls", "--demo-password",
-                                     "longer-secret", "--whatsapp-code", "012345"});
+  const auto parsed =
+      parse_options({"--port", "0", "--frontend", "/srv/page", "--test-controls", "--demo-password", "longer-secret",
+                     "--whatsapp-code", "012345", "--make-clip", "/tmp/a.webm", "--clip-size", "640x360"});
   ASSERT_TRUE(parsed.options) << parsed.message;
   EXPECT_EQ(parsed.options->port, 0);
   EXPECT_EQ(parsed.options->frontend_dir, "/srv/page");
   EXPECT_TRUE(parsed.options->test_controls);
   EXPECT_EQ(parsed.options->demo_password, "longer-secret");
   EXPECT_EQ(parsed.options->whatsapp_code, "012345");
+  EXPECT_EQ(parsed.options->make_clip, "/tmp/a.webm");
+  EXPECT_EQ(parsed.options->clip_width, 640);
+  EXPECT_EQ(parsed.options->clip_height, 360);
 }
 
 TEST(DevServiceOptions, RefusesBadValues) {
@@ -38,6 +42,11 @@ TEST(DevServiceOptions, RefusesBadValues) {
                                                          {"--whatsapp-code", "12345"},
                                                          {"--whatsapp-code", "12345a"},
                                                          {"--demo-password", "short"},
+                                                         {"--clip-size", "320"},
+                                                         {"--clip-size", "321x240"},
+                                                         {"--clip-size", "8x8"},
+                                                         {"--clip-size", "320x-240"},
+                                                         {"--clip-size", "320x240x2"},
                                                          {"--unknown"}};
   for (const auto& args : refused) {
     const auto parsed = parse_options(args);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "process_spawn.h"
+#include "test_clip.h"
 #include "test_files.h"
 
 namespace quarn::test {
@@ -95,29 +96,9 @@ MediaFacts probe_media(const fs::path& file) {
 
 std::string make_reaction_webm(int width, int height) {
   const fs::path folder = make_temp_folder("quarn-devservice-test");
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  const bool made = devservice::run_program({"ffmpeg",
-                                             "-nostdin",
-                                             "-loglevel",
-                                             "error",
-                                             "-y",
-                                             "-f",
-                                             "lavfi",
-                                             "-i",
-                                             "testsrc=size=" + size + ":rate=15:duration=2",
-                                             "-f",
-                                             "lavfi",
-                                             "-i",
-                                             "sine=frequency=300:duration=2",
-                                             "-c:v",
-                                             "libvpx-vp9",
-                                             "-deadline",
-                                             "realtime",
-                                             "-c:a",
-                                             "libopus",
-                                             "reaction.webm"},
-                                            folder, folder / "ffmpeg.log", std::chrono::seconds(60));
-  std::string bytes = made ? read_file(folder / "reaction.webm") : std::string{};
+  const fs::path file = folder / "reaction.webm";
+  const bool made = devservice::make_test_clip({width, height, 2, 300, {}}, file);
+  std::string bytes = made ? read_file(file) : std::string{};
   fs::remove_all(folder);
   return bytes;
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
+#include <latch>
+#include <map>
+#include <set>
+#include <thread>
 
 #include "files/download_names.h"
 #include "files/file_system.h"
@@ -44,6 +47,22 @@ TEST(SafeFileName, CleansSuggestedNames) {
       {"under_score-dash.MP4", "under_score-dash.MP4"},
       {std::string(10, 'x') + "-" + long_tail, long_tail},
       {std::string(10, 'x') + "." + long_tail, long_tail},  // no hidden file after the cut
+      // Names Windows reads as devices, whatever follows the first dot, in any case.
+      {"CON", "_CON"},
+      {"aux.mp4", "_aux.mp4"},
+      {"Com1.tar.gz", "_Com1.tar.gz"},
+      {"LPT9", "_LPT9"},
+      {"nul.", "_nul"},
+      {"prn..mp4", "_prn..mp4"},
+      {"folder/COM0.mp4", "_COM0.mp4"},
+      {"AUX." + std::string(116, 'z'), "_UX." + std::string(116, 'z')},  // no room for one more
+      // Only those: longer names, other numbers, the name elsewhere than before the first dot.
+      {"CONSOLE.mp4", "CONSOLE.mp4"},
+      {"COM10.mp4", "COM10.mp4"},
+      {"xCON.mp4", "xCON.mp4"},
+      {"clip.CON", "clip.CON"},
+      {"PRN-2.mp4", "PRN-2.mp4"},
+      {"CONIN$", "CONIN"},
   };
   for (const auto& c : cases) EXPECT_EQ(safe_file_name(c.suggested), c.cleaned) << "suggested: " << c.suggested;
 }
@@ -115,6 +134,9 @@ TEST_F(DownloadFolder, NumbersTakenNames) {
 }
 
 TEST_F(DownloadFolder, PlantedLinkIsTakenNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine shows a Linux link as a plain file and makes no Windows link to plant";
+#endif
   const fs::path outside = env.root / "outside.txt";
   fs::create_symlink(outside, folder / "clip.mp4");
   EXPECT_EQ(free_download_name(folder, "clip.mp4"), folder / "clip-2.mp4");
@@ -126,8 +148,8 @@ TEST_F(DownloadFolder, ProcessIdNameIsTheLastResortAndNeverOverwritten) {
   // Process ids wrap, so this process's id may itself be one of the numbers; its name stays free.
   touch("clip.mp4");
   for (int n = 2; n <= 999; ++n)
-    if (n != getpid()) touch("clip-" + std::to_string(n) + ".mp4");
-  const std::string pid_name = "clip-" + std::to_string(getpid()) + ".mp4";
+    if (n != static_cast<int>(platform::process_id())) touch("clip-" + std::to_string(n) + ".mp4");
+  const std::string pid_name = "clip-" + std::to_string(platform::process_id()) + ".mp4";
   EXPECT_EQ(save_as(folder, "clip.mp4"), folder / pid_name);
 
   // Once even that name is someone else's, nothing is taken and their file is untouched.
@@ -155,9 +177,7 @@ TEST_F(DownloadFolder, TemporaryNameIsNeverShared) {
 // A temporary file that a killed save left behind is taken over; one another program may still be
 // writing (changed lately, or locked by a save in progress) is not.
 TEST_F(DownloadFolder, StaleTemporaryFileIsReplaced) {
-  const auto age = [&](const std::string& name) {
-    fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
-  };
+  const auto age = [&](const std::string& name) { test::age_file(folder / name, std::chrono::minutes(5)); };
   touch("old.part", "left by a killed save");
   age("old.part");
   EXPECT_EQ(create_temporary_for(folder / "old.mp4")->path, folder / "old.part");
@@ -182,11 +202,116 @@ TEST_F(DownloadFolder, NameTakenMeanwhileGivesTheNextFreeName) {
 
 TEST_F(DownloadFolder, RemovesOnlyItsOwnFile) {
   const auto temporary = create_temporary_for(folder / "clip.mp4");
-  fs::remove(temporary->path);
+  // Moved away rather than deleted: Windows keeps the name of a deleted file that is still open.
+  fs::rename(temporary->path, folder / "moved.part");
   touch("clip.part", "replaced by someone else");
   temporary->remove_if_ours();
   EXPECT_EQ(test::read_file(folder / "clip.part"), "replaced by someone else");
 }
+
+// Every dangerous name of the collected lists, saved for real, gives a plain file in the folder
+// holding what was written: a name the system would read as a device or a path never reaches it.
+// Each cleaned name is saved once; many inputs clean to the same name.
+TEST_F(DownloadFolder, DangerousNamesSaveAsPlainFiles) {
+  const fs::path corpora = fs::path(QUARN_SOURCE_DIR) / "tests/corpora/filenames";
+  std::map<std::string, std::string> inputs;  // cleaned name -> the first input that gave it
+  for (const auto& entry : fs::recursive_directory_iterator(corpora)) {
+    if (entry.path().extension() != ".txt" || entry.path().filename() == "SOURCE.txt") continue;
+    std::ifstream list(entry.path(), std::ios::binary);
+    for (std::string line; std::getline(list, line);) {
+      if (!line.starts_with("#")) inputs.emplace(safe_file_name(line), line);
+    }
+  }
+  for (const auto& [name, input] : inputs) {
+    SCOPED_TRACE("input: " + input);
+    const auto path = save_as(folder, name, input);
+    ASSERT_TRUE(path);
+    ASSERT_EQ(path->parent_path(), folder);  // Windows folds case: "AB" and "ab" may be numbered apart
+    ASSERT_TRUE(fs::is_regular_file(*path));
+    ASSERT_EQ(test::read_file(*path), input);
+  }
+  EXPECT_EQ(test::files_in(folder).size(), inputs.size());  // one file each, no temporary file left
+}
+
+// Saves of one name that run at the same time each end in a file of their own, whole.
+TEST_F(DownloadFolder, ConcurrentSavesOfOneNameStayApart) {
+  constexpr int kSaves = 20;
+  const auto content = [](int save) { return std::string(256 * 1024, static_cast<char>('A' + save)); };
+  std::vector<std::optional<fs::path>> saved(kSaves);
+  std::latch start(kSaves);
+  std::vector<std::thread> saves;
+  for (int i = 0; i < kSaves; ++i) {
+    saves.emplace_back([&, i] {
+      start.arrive_and_wait();
+      saved[i] = save_as(folder, "clip.mp4", content(i));
+    });
+  }
+  for (auto& save : saves) save.join();
+
+  std::set<fs::path> names;
+  for (int i = 0; i < kSaves; ++i) {
+    ASSERT_TRUE(saved[i]) << "save " << i;
+    EXPECT_EQ(test::read_file(*saved[i]), content(i)) << *saved[i];
+    names.insert(*saved[i]);
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kSaves));
+  EXPECT_EQ(test::files_in(folder).size(), static_cast<std::size_t>(kSaves));  // no temporary file left
+}
+
+// Paths reach the page as UTF-8 text, and text from the page names the same file again.
+TEST_F(DownloadFolder, NonAsciiFolderNamesSurviveAsText) {
+  const std::vector<std::string> names = {
+      "T\u00E9l\u00E9chargements",                         // Latin accents
+      "\u4E0B\u8F7D",                                      // CJK
+      "clips \U0001F3AC",                                  // beyond the 16-bit plane: a surrogate pair on Windows
+      "\u0417\u0430\u0433\u0440\u0443\u0437\u043A\u0438",  // Cyrillic
+  };
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    const fs::path sub = folder / platform::text_path(name);
+    fs::create_directories(sub);
+    const auto path = save_as(sub, "clip.mp4");
+    ASSERT_TRUE(path);
+    const std::string text = platform::path_text(*path);
+    EXPECT_TRUE(text.ends_with(name + (fs::path::preferred_separator == '/' ? "/" : "\\") + "clip.mp4")) << text;
+    EXPECT_EQ(platform::text_path(text), *path);
+    EXPECT_EQ(test::read_file(platform::text_path(text)), "ours");
+  }
+}
+
+TEST(PathText, WhatCannotBeTextBecomesTheReplacementCharacter) {
+#ifdef _WIN32
+  const fs::path path(std::wstring(L"a") + wchar_t(0xD800) + L"!");  // an unpaired surrogate
+#else
+  const fs::path path("a\xFF!");  // not UTF-8
+#endif
+  EXPECT_EQ(platform::path_text(path), "a\uFFFD!");
+}
+
+#ifdef _WIN32
+// The Downloads known folder while it exists, else the profile folder joined with "Downloads".
+TEST(DownloadsFolderLookup, KnownFolderThenProfile) {
+  ScopedEnv env;  // points the known folder at env.downloads()
+  EXPECT_EQ(downloads_folder(), env.downloads());
+
+  const fs::path moved = env.root / platform::text_path("Descargas \u2713");
+  test::DownloadsRedirect redirect(moved);
+  EXPECT_EQ(platform::user_download_folder(), std::nullopt);  // not there yet
+  fs::create_directories(moved);
+  EXPECT_EQ(downloads_folder(), moved);
+
+  fs::remove(moved);
+  const auto profile = test::get_env("USERPROFILE");
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(platform::home_folder(), fs::path(*profile));
+  EXPECT_EQ(downloads_folder(), fs::path(*profile) / "Downloads");
+}
+
+TEST(TemporaryRoot, IsTheUsersTemporaryFolder) {
+  ScopedEnv env;  // TMP and TEMP point at env.runtime
+  EXPECT_EQ(platform::temporary_root(), env.runtime);
+}
+#endif
 
 struct UserDirsCase {
   std::string text;
@@ -196,6 +321,9 @@ struct UserDirsCase {
 // Every case gets a home of its own in the same process: what an earlier home's file named must not
 // linger in a later answer.
 TEST(UserDownloadFolder, ReadsTheWayTheDesktopDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps the Downloads folder as a known folder, not in user-dirs.dirs";
+#endif
   const std::vector<UserDirsCase> cases = {
       {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "~/Downloads"},
       {"XDG_DOWNLOAD_DIR=\"/srv/dl/\"", "/srv/dl"},
@@ -229,6 +357,9 @@ TEST(UserDownloadFolder, ReadsTheWayTheDesktopDoes) {
 }
 
 TEST(DownloadsFolderLookup, UserDirsThenHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps the Downloads folder as a known folder, not in user-dirs.dirs";
+#endif
   ScopedEnv env;
   EXPECT_EQ(downloads_folder(), env.home / "Downloads");
 

@@ -2,7 +2,9 @@
 // Shared pieces of the file command tests: a backend state wired to a loopback server, and
 // response bodies generated on the fly.
 #include <httplib.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdint>
@@ -29,8 +31,10 @@ inline char pattern_byte(std::uint64_t offset) { return static_cast<char>(offset
 void serve_generated(httplib::Response& res, std::uint64_t size, bool announce,
                      const std::string& content_type = "video/mp4");
 
+#ifndef _WIN32
 // Runs `work` while files of this process may not grow past `bytes`: writes beyond fail (SIGXFSZ is
-// ignored meanwhile) instead of ending the test. Returns what `work` returns.
+// ignored meanwhile) instead of ending the test. Returns what `work` returns. Windows has no such
+// limit.
 template <typename Work>
 auto with_file_size_limit(rlim_t bytes, Work&& work) {
   rlimit old{};
@@ -44,5 +48,6 @@ auto with_file_size_limit(rlim_t bytes, Work&& work) {
   signal(SIGXFSZ, old_handler);
   return result;
 }
+#endif
 
 }  // namespace quarn::test

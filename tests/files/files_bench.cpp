@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "commands/backend.h"
 #include "file_test_support.h"
@@ -137,6 +141,41 @@ void bench_upload() {
   std::printf("upload_80mib_dispatch_binary_s: %.2f s\n", upload_seconds(true));
 }
 
+// Milliseconds from cancel_save to the cancelled save's answer, for a save streaming a file that
+// would otherwise never end: the median and the slowest of the rounds.
+void bench_cancel(test::ScopedEnv& env) {
+  constexpr int kCancelRounds = 20;
+  std::atomic<bool> stopping{false};
+  testing::LoopbackServer server;
+  server.http().Get("/endless", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("video/mp4", [&](std::size_t, httplib::DataSink& sink) {
+      const std::string piece(16384, 'v');
+      while (!stopping && sink.write(piece.data(), piece.size()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return false;
+    });
+  });
+  server.start();
+  Backend backend(server.origin());
+
+  std::vector<double> waits;
+  for (int round = 0; round < kCancelRounds; ++round) {
+    const std::string id = "bench-" + std::to_string(round);
+    std::promise<Clock::time_point> answered;
+    backend.dispatch("save_download", {{"path", "/endless"}, {"filename", "endless.mp4"}, {"saveId", id}},
+                     [&](const CommandResult&) { answered.set_value(Clock::now()); });
+    while (!fs::exists(env.downloads() / "endless.part")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto cancelled = Clock::now();
+    backend.call("cancel_save", {{"saveId", id}});
+    waits.push_back(std::chrono::duration<double, std::milli>(answered.get_future().get() - cancelled).count());
+    if (fs::exists(env.downloads() / "endless.part")) throw std::runtime_error("a cancelled save left its file");
+  }
+  stopping = true;
+  std::sort(waits.begin(), waits.end());
+  std::printf("cancel_save_to_answer_median_ms: %.1f ms\n", waits[waits.size() / 2]);
+  std::printf("cancel_save_to_answer_max_ms: %.1f ms\n", waits.back());
+}
+
 }  // namespace
 }  // namespace quarn
 
@@ -145,6 +184,7 @@ int main() {
     quarn::test::ScopedEnv env;
     quarn::bench_download(env);
     quarn::bench_upload();
+    quarn::bench_cancel(env);
   } catch (const std::exception& error) {
     std::cerr << "files bench: " << error.what() << "\n";
     return 1;

@@ -362,11 +362,15 @@ TEST_F(SaveDownload, WriteFailureLeavesNothing) {
   server.http().Get(
       "/two-mib", [](const httplib::Request&, httplib::Response& res) { test::serve_generated(res, 2u << 20, true); });
   start();
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process limit on file size to make a write fail";
+#else
   // Files of this process may not grow past 1 MiB for a moment: writes past it fail.
   const auto result = test::with_file_size_limit(1u << 20, [&] { return save("/two-mib", "clip.mp4"); });
 
   EXPECT_EQ(result.error, "Could not write the download.");
   EXPECT_TRUE(test::files_in(env.downloads()).empty());
+#endif
 }
 
 TEST_F(SaveDownload, FolderProblems) {

@@ -82,11 +82,15 @@ TEST_F(SaveTextFile, FolderProblemsAndWriteFailuresLeaveNothingBehind) {
 
   // Files of this process may not grow past 1 MiB for a moment: the write fails, and the temporary
   // file is removed.
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process limit on file size to make a write fail";
+#else
   test::write_file(env.config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
   const auto result =
       test::with_file_size_limit(1u << 20, [&] { return save("list.csv", std::string(2u << 20, 'x')); });
   EXPECT_EQ(result.error, "Could not write the download.");
   EXPECT_TRUE(test::files_in(env.downloads()).empty());
+#endif
 }
 
 }  // namespace

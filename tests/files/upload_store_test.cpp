@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <vector>
@@ -82,7 +84,7 @@ TEST_F(UploadStoreTest, IdsCarryProcessClockAndSequence) {
   const auto third = id_fields(begin());
   const auto after = platform::wall_clock_ns();
 
-  EXPECT_EQ(first[0], static_cast<std::uint64_t>(getpid()));
+  EXPECT_EQ(first[0], platform::process_id());
   EXPECT_GE(first[1], before);
   EXPECT_LE(third[1], after);
   EXPECT_EQ(third[2], first[2] + 2);
@@ -107,6 +109,9 @@ TEST(UploadIds, SequenceStartsAtOneInEachRun) {
 }
 
 TEST_F(UploadStoreTest, BeginCreatesAPrivateEmptyFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no permission bits: the user's temporary folder is private by its access list";
+#else
   const std::string id = begin();
   struct stat folder_info {
   }, file_info{};
@@ -116,6 +121,7 @@ TEST_F(UploadStoreTest, BeginCreatesAPrivateEmptyFile) {
   EXPECT_EQ(folder_info.st_mode & 0777, 0700u);
   EXPECT_EQ(file_info.st_mode & 0777, 0600u);
   EXPECT_EQ(file_info.st_size, 0);
+#endif
 }
 
 TEST_F(UploadStoreTest, ChunkSizeRulesComeBeforeTheLookup) {
@@ -189,6 +195,9 @@ TEST_F(UploadStoreTest, UnusableLockIsReportedAndChangesNothing) {
 }
 
 TEST_F(UploadStoreTest, RefusesAFolderThatIsNotPrivate) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine makes no Windows link to plant, and Windows has no owner ids or permission bits to set";
+#else
   // A link planted in place of the folder is not followed.
   const fs::path elsewhere = env.root / "elsewhere";
   fs::create_directories(elsewhere);
@@ -209,6 +218,7 @@ TEST_F(UploadStoreTest, RefusesAFolderThatIsNotPrivate) {
   fs::permissions(folder, fs::perms::all);
   begin();
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+#endif
 }
 
 TEST_F(UploadStoreTest, FallsBackToTheSystemTemporaryFolder) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "loopback_server.h"
+#include "platform.h"
 #include "service/http_client.h"
 
 namespace quarn {
@@ -121,14 +122,14 @@ TEST_F(ClientTest, MultipartFormWithFileFromCallerBuffer) {
 TEST_F(ClientTest, UpperCaseHttpProxyVariableIsHonoured) {
   for (const char* name :
        {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-    ::unsetenv(name);
+    test::set_env(name, std::nullopt);
   }
-  ::setenv("HTTP_PROXY", server_.origin().c_str(), 1);
+  test::set_env("HTTP_PROXY", server_.origin());
   HttpRequest request;
   request.url = "http://quarn-proxy-test.invalid/via-proxy";
   BufferedResponse response;
   const Exchange exchange = perform_buffered(*client_, request, response);
-  ::unsetenv("HTTP_PROXY");
+  test::set_env("HTTP_PROXY", std::nullopt);
   EXPECT_EQ(exchange.failure, TransportFailure::none);
   EXPECT_EQ(server_.last_request().path, "http://quarn-proxy-test.invalid/via-proxy");
 }

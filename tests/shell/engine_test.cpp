@@ -222,6 +222,8 @@ TEST_F(EngineTest, OperationsRefuseArgumentsThatDoNotFitInTheBackendsWords) {
       {"reveal_item", {{"path", "relative/file.mp4"}}, "That file is not there any more."},
       {"reveal_item", {{"path", "/no/such/file.mp4"}}, "That file is not there any more."},
       {"open_saved_file", {{"path", 3}}, "The argument path of open_saved_file must be text."},
+      {"saved_file_exists", Json::object(), "The command saved_file_exists needs the argument path."},
+      {"saved_file_exists", {{"path", "/etc/passwd"}}, "ZOLT Quarn only answers for files it saved since it started."},
       {"notify_finished",
        {{"screen", "tiktok-finder"}, {"title", "Done"}},
        "The command notify_finished needs the argument body."},
@@ -286,6 +288,25 @@ TEST_F(EngineTest, OpensOnlyTheVideosThisRunSaved) {
   EXPECT_EQ(engine->log, std::vector<std::string>{"open file " + path});
   fs::remove(path);
   EXPECT_EQ(call("open_saved_file", {{"path", path}}), failure("That file is not there any more."));
+}
+
+TEST_F(EngineTest, KnowsWhetherEachFileThisRunSavedIsStillThere) {
+  const Json video = call("save_download", {{"path", "/api/archive/result/7"}, {"filename", "merged.mp4"}});
+  const Json table = call("save_text_file", {{"filename", "creators.csv"}, {"text", "a,b\r\n"}});
+  ASSERT_EQ(video["ok"], true) << video;
+  ASSERT_EQ(table["ok"], true) << table;
+  const std::string video_path = video["value"]["path"].get<std::string>();
+  const std::string table_path = table["value"]["path"].get<std::string>();
+  const Json kThere = Json::parse(R"({"ok":true,"value":true})");
+  const Json kGone = Json::parse(R"({"ok":true,"value":false})");
+
+  EXPECT_EQ(call("saved_file_exists", {{"path", video_path}}), kThere);
+  EXPECT_EQ(call("saved_file_exists", {{"path", table_path}}), kThere);
+  fs::rename(table_path, env.root / "moved.csv");
+  EXPECT_EQ(call("saved_file_exists", {{"path", table_path}}), kGone);
+  EXPECT_EQ(call("saved_file_exists", {{"path", (env.root / "moved.csv").string()}}),
+            failure("ZOLT Quarn only answers for files it saved since it started."));
+  EXPECT_EQ(call("saved_file_exists", {{"path", video_path}}), kThere);
 }
 
 // A chunk posted to the program's origin is held to the same key as a message: any frame of the

@@ -1,4 +1,5 @@
-// Which saved files the page may have opened: only videos this session saved, still on disk.
+// Which saved files the page may have opened (only videos this session saved, still on disk), and
+// which it may ask about.
 #include "shell/saved_files.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,28 @@ TEST_F(SavedFilesTest, AFileThatIsGoneOrNotAFileIsNotOpened) {
   std::filesystem::remove(folder);
   std::filesystem::create_directory(folder);
   EXPECT_EQ(open(folder), "That file is not there any more.");
+}
+
+TEST_F(SavedFilesTest, SaysWhetherASavedFileIsStillThere) {
+  const auto exists = [&](const std::string& path) {
+    CommandResult answer = CommandResult::failure("no answer");
+    files_.exists(Json{{"path", path}}, [&](const CommandResult& result) { answer = result; });
+    return answer.ok ? answer.value.dump() : answer.error;
+  };
+  const std::string kept = saved("kept.csv");
+  const std::string moved = saved("moved.mp4");
+  std::filesystem::rename(moved, folder_ / "elsewhere.mp4");
+  const std::string replaced = saved("replaced.mp4");
+  std::filesystem::remove(replaced);
+  std::filesystem::create_directory(replaced);
+  const std::string never = (folder_ / "elsewhere.mp4").string();
+
+  EXPECT_EQ(exists(kept), "true");
+  EXPECT_EQ(exists(moved), "false");
+  EXPECT_EQ(exists(replaced), "false");
+  // Present on disk, but not saved by this session: nothing is said about it.
+  EXPECT_EQ(exists(never), "ZOLT Quarn only answers for files it saved since it started.");
+  EXPECT_EQ(exists(""), "ZOLT Quarn only answers for files it saved since it started.");
 }
 
 TEST_F(SavedFilesTest, ArgumentsMustNameAPath) {

@@ -1,14 +1,11 @@
 #include "loopback_server.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <set>
 #include <stdexcept>
 
+#include "platform.h"
 #include "text/ascii_text.h"
 
 namespace quarn::testing {
@@ -83,15 +80,11 @@ void LoopbackServer::clear() {
 }
 
 int unused_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  int port = 0;
+  const test::Socket listener = test::listen_on_loopback(1, port);
+  if (listener == test::kNoSocket) throw std::runtime_error("no loopback port could be bound");
+  test::close_socket(listener);
+  return port;
 }
 
 }  // namespace quarn::testing

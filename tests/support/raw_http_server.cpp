@@ -1,12 +1,6 @@
 #include "raw_http_server.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-
 #include <stdexcept>
 #include <string_view>
 
@@ -24,14 +18,9 @@ std::size_t body_length(std::string_view head) {
   return 0;
 }
 
-// A signal handled while a call waits ends the call with EINTR unless the handler asked for
-// restarts, and a fuzzing engine's timer handler does not: such a call is simply made again.
-bool interrupted(ssize_t result) { return result < 0 && errno == EINTR; }
-
-bool send_all(int client, const std::string& bytes) {
+bool send_all(Socket client, const std::string& bytes) {
   for (std::size_t sent = 0; sent < bytes.size();) {
-    const ssize_t put = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (interrupted(put)) continue;
+    const long put = send_some(client, bytes.data() + sent, bytes.size() - sent);
     if (put <= 0) return false;
     sent += static_cast<std::size_t>(put);
   }
@@ -39,12 +28,9 @@ bool send_all(int client, const std::string& bytes) {
 }
 
 // Appends what the client sends next; false when it closed the connection or it broke.
-bool receive_more(int client, std::string& received) {
+bool receive_more(Socket client, std::string& received) {
   char buffer[4096];
-  ssize_t got;
-  do {
-    got = ::recv(client, buffer, sizeof buffer, 0);
-  } while (interrupted(got));
+  const long got = receive_some(client, buffer, sizeof buffer);
   if (got <= 0) return false;
   received.append(buffer, static_cast<std::size_t>(got));
   return true;
@@ -53,16 +39,8 @@ bool receive_more(int client, std::string& received) {
 }  // namespace
 
 RawHttpServer::RawHttpServer(Answer answer, AfterAnswer after) : answer_(std::move(answer)), after_(after) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("the raw server could not listen");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = listen_on_loopback(16, port_);
+  if (listener_ == kNoSocket) throw std::runtime_error("the raw server could not listen");
   thread_ = std::thread([this] { serve(); });
 }
 
@@ -74,9 +52,7 @@ RawHttpServer::RawHttpServer(std::function<std::string(const std::string& path)>
 
 RawHttpServer::~RawHttpServer() {
   stopping_ = true;
-  ::shutdown(listener_, SHUT_RDWR);
-  thread_.join();
-  ::close(listener_);
+  stop_listening(listener_, thread_);
 }
 
 std::string RawHttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -89,22 +65,21 @@ std::vector<RawRequest> RawHttpServer::requests() const {
 void RawHttpServer::serve() {
   std::size_t connection = 0;
   for (;;) {
-    const int client = ::accept(listener_, nullptr, nullptr);
-    if (client < 0) {
-      // Only the destructor's shutdown of the listener ends the loop. An interrupted wait or a
-      // client that gave up before its connection was taken is simply waited past; anything
-      // else (out of descriptors, say) is retried after a pause rather than left to stall every
-      // later request of the run.
+    const Socket client = accept_connection(listener_);
+    if (client == kNoSocket) {
+      // Only the destructor's stop of the listener ends the loop. Anything else (out of
+      // descriptors, say) is retried after a pause rather than left to stall every later request
+      // of the run.
       if (stopping_) return;
-      if (errno != EINTR && errno != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
     serve_connection(client, connection++);
-    ::close(client);
+    close_socket(client);
   }
 }
 
-void RawHttpServer::serve_connection(int client, std::size_t connection) {
+void RawHttpServer::serve_connection(Socket client, std::size_t connection) {
   std::string received;
   for (std::size_t index = 0;; ++index) {
     std::size_t head_end;
@@ -128,7 +103,7 @@ void RawHttpServer::serve_connection(int client, std::size_t connection) {
     const auto response = answer_(request);
     if (!response || !send_all(client, *response)) return;
     if (after_ == AfterAnswer::close) {
-      ::shutdown(client, SHUT_WR);  // the end of the bytes is the end of the answer
+      end_sending(client);  // the end of the bytes is the end of the answer
       return;
     }
     if (response->find("Connection: close") != std::string::npos) return;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform.h"
+
 namespace quarn::test {
 
 struct RawRequest {
@@ -43,11 +45,11 @@ class RawHttpServer {
 
  private:
   void serve();
-  void serve_connection(int client, std::size_t connection);
+  void serve_connection(Socket client, std::size_t connection);
   Answer answer_;
   AfterAnswer after_;
   std::atomic<bool> stopping_ = false;
-  int listener_ = -1;
+  Socket listener_ = kNoSocket;
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;

@@ -1,6 +1,6 @@
 #include "scoped_env.h"
 
-#include <cstdlib>
+#include "platform.h"
 
 namespace quarn::test {
 namespace fs = std::filesystem;
@@ -13,26 +13,26 @@ ScopedEnv::ScopedEnv()
   set("HOME", home.string());
   set("XDG_CONFIG_HOME", config.string());
   set("XDG_RUNTIME_DIR", runtime.string());
+#ifdef _WIN32
+  // Windows finds the user's temporary folder through TMP and TEMP, and keeps the Downloads
+  // folder in the registry, where a missing folder counts as none at all.
+  set("TMP", runtime.string());
+  set("TEMP", runtime.string());
+  fs::create_directories(downloads());
+  downloads_redirect_.emplace(downloads());
+#endif
 }
 
 ScopedEnv::~ScopedEnv() {
-  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-    if (it->second)
-      setenv(it->first.c_str(), it->second->c_str(), 1);
-    else
-      unsetenv(it->first.c_str());
-  }
+  downloads_redirect_.reset();
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) set_env(it->first, it->second);
   std::error_code ignored;
   fs::remove_all(root, ignored);
 }
 
 void ScopedEnv::set(const std::string& name, const std::optional<std::string>& value) {
-  const char* old = std::getenv(name.c_str());
-  saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-  if (value)
-    setenv(name.c_str(), value->c_str(), 1);
-  else
-    unsetenv(name.c_str());
+  saved_.emplace_back(name, get_env(name));
+  set_env(name, value);
 }
 
 }  // namespace quarn::test

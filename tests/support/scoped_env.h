@@ -1,11 +1,13 @@
 #pragma once
-// A private temporary home for one test: HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into a
-// fresh folder, so nothing is written into the real Downloads or runtime folders.
+// A private temporary home for one test: HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR (on Windows TMP,
+// TEMP and the Downloads known folder) point into a fresh folder, so nothing is written into the
+// real Downloads or temporary folders.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "test_files.h"
 
 namespace quarn::test {
@@ -28,6 +30,7 @@ class ScopedEnv {
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::optional<DownloadsRedirect> downloads_redirect_;
 };
 
 }  // namespace quarn::test

@@ -1,19 +1,11 @@
 #include "test_files.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace quarn::test {
 namespace fs = std::filesystem;
-
-fs::path make_temp_folder(std::string_view prefix) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,7 +23,7 @@ std::vector<std::string> files_in(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
   for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file() || it->is_symlink()) names.push_back(fs::relative(it->path(), folder).string());
+    if (it->is_regular_file() || it->is_symlink()) names.push_back(fs::relative(it->path(), folder).generic_string());
   }
   std::sort(names.begin(), names.end());
   return names;

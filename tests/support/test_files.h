@@ -5,16 +5,15 @@
 #include <string_view>
 #include <vector>
 
-namespace quarn::test {
+#include "platform.h"
 
-// A fresh folder only this user may enter, under the system's temporary folder; its name starts
-// with `prefix`. The caller removes it.
-std::filesystem::path make_temp_folder(std::string_view prefix);
+namespace quarn::test {
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
-// Every regular file (or link) below `folder`, as paths relative to it, sorted.
+// Every regular file (or link) below `folder`, as paths relative to it with "/" between folders,
+// sorted.
 std::vector<std::string> files_in(const std::filesystem::path& folder);
 
 }  // namespace quarn::test

@@ -7,6 +7,7 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
+import { readdir } from "node:fs/promises";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, describe, it } from "node:test";
@@ -137,6 +138,64 @@ describe("the desktop program as an application", () => {
       });
     }
     assert.equal(recorder.opened().length, 1);
+  });
+
+  it("lists the saved file under Saved files and shows it in its folder from there", async () => {
+    const saved = path.join(home.downloads, "tiktok-7301.mp4");
+    const before = calls("ShowItems").length;
+    await app.click(await app.execute(`return document.querySelector(".saved-files-btn")`));
+    const entries = await app.waitFor(
+      `return [...document.querySelectorAll(".saved-files .saved-file")].map((li) => li.textContent);`,
+      { what: "the saved-files list" },
+    );
+    assert.equal(entries.length, 1);
+    assert.match(entries[0], /^tiktok-7301\.mp4TikTok Downloader · \d{1,2}:\d{2} [AP]MShow in folderOpen$/);
+    await app.click(
+      await app.execute(
+        `return [...document.querySelectorAll(".saved-files button")].find((b) => b.textContent === "Show in folder")`,
+      ),
+    );
+    await waitFor(() => calls("ShowItems").length > before, { what: "the file manager call" });
+    assert.equal(calls("ShowItems").at(-1), `ShowItems file://${saved}`);
+    await app.click(
+      await app.execute(`return [...document.querySelectorAll(".saved-files button")].find((b) => b.textContent === "Close")`),
+    );
+  });
+
+  it("cancels a save that is streaming and leaves nothing of it in Downloads", async () => {
+    const before = (await readdir(home.downloads)).sort();
+    await control(service.origin, "POST", "/__test/faults", {
+      method: "GET",
+      path: "/api/archive/result/*",
+      drop: "stall-mid-body",
+    });
+    try {
+      await app.click(
+        await app.execute(
+          `return [...document.querySelectorAll(".nav-btn")].find((b) => b.textContent.startsWith("YouTube Downloader"))`,
+        ),
+      );
+      await app.type(await field("YouTube link"), "https://youtu.be/cancel-e2e");
+      await app.click(await field("I accept the legal notice"));
+      await app.click(await button("Download"));
+      await waitFor(async () => (await readdir(home.downloads)).some((name) => name.endsWith(".part")), {
+        timeout: 150_000,
+        interval: 100,
+        what: "the save streaming into Downloads",
+      });
+      await app.click(await button("Cancel"));
+      await app.waitFor(
+        `return document.querySelector(".screen:not([hidden]) .results")?.textContent.startsWith("Download cancelled.")`,
+        {
+          what: "the cancelled download",
+        },
+      );
+      assert.equal(await app.execute(`return document.querySelector(".screen:not([hidden]) .banner")`), null);
+      assert.deepEqual((await readdir(home.downloads)).sort(), before);
+    } finally {
+      await control(service.origin, "DELETE", "/__test/faults");
+      await press("ctrl+2");
+    }
   });
 
   it("leaves the page and its state as they were on Ctrl+R and F5", async () => {

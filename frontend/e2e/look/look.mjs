@@ -15,7 +15,7 @@ import { pathToFileURL } from "node:url";
 import { buildDir } from "../../../tests/desktop/desktop.mjs";
 import { Runs, startAuditService, signIn } from "../app/axeAudit.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
-import { PastedLinks, injectFault } from "../screens/support.mjs";
+import { PastedLinks, injectFault, pasteText } from "../screens/support.mjs";
 
 const Palettes = ["light", "dark"];
 const Wide = { width: 1180, height: 780 };
@@ -103,11 +103,7 @@ async function queueStates(page, origin, snap) {
     status: 503,
     body: { ok: false, error: "The download service is busy. Retry." },
   });
-  await field.evaluate((input, text) => {
-    const data = new DataTransfer();
-    data.setData("text/plain", text);
-    input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-  }, PastedLinks);
+  await field.evaluate(pasteText, PastedLinks);
   await screen.getByRole("button", { name: "Download" }).click();
   await page.waitForFunction(
     () => {

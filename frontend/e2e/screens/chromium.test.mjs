@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before, beforeEach, describe, it } from "node:test";
 import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
-import { DemoUser, PastedLinks, assertCompleteMp4, control, injectFault, readCsv, shownFigure } from "./support.mjs";
+import { DemoUser, PastedLinks, assertCompleteMp4, control, injectFault, pasteText, readCsv, shownFigure } from "./support.mjs";
 
 let service;
 let chromium;
@@ -211,11 +211,7 @@ describe("working in bulk in Chromium", () => {
     await screen.getByLabel("File").selectOption({ label: "Original video" });
     const field = screen.getByLabel("TikTok link");
     await field.fill("");
-    await field.evaluate((input, text) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", text);
-      input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    }, PastedLinks);
+    await field.evaluate(pasteText, PastedLinks);
     await screen.getByRole("button", { name: "Download" }).click();
     await screen
       .locator(".banner.error", {
@@ -237,5 +233,181 @@ describe("working in bulk in Chromium", () => {
       names.push(path.basename(file));
     }
     assert.deepEqual(names, ["tiktok-8801.mp4", "tiktok-8802.mp4", "tiktok-8803.mp4"]);
+  });
+});
+
+/** The queue row of `link` on `screen`, whatever rows earlier tests left there. */
+function queueRow(screen, link) {
+  return screen.getByLabel("Download queue").locator("li", { hasText: link });
+}
+
+/** The GET requests the stand-in has logged under `prefix` since `since`, oldest first. */
+async function requestsUnder(prefix, since = 0) {
+  const query = new URLSearchParams({ path: `${prefix}*`, method: "GET", since: String(since) });
+  return (await control(service.origin, "GET", `/__test/requests?${query}`)).requests;
+}
+
+/** The newest request number the stand-in has logged. */
+async function lastRequestSeq() {
+  const { requests } = await control(service.origin, "GET", "/__test/requests");
+  return requests.length === 0 ? 0 : requests.at(-1).seq;
+}
+
+// Where the first row stands when it is cancelled. Its status answers come from faults, so the row
+// stays at that point until the click, however slow the machine.
+const StalledFile = "/api/download/speed/stalled/file";
+const CancelMoments = [
+  {
+    moment: "while the service works on it",
+    links: ["https://www.tiktok.com/@demo/video/9101", "https://www.tiktok.com/@demo/video/9102"],
+    faults: [
+      {
+        method: "GET",
+        path: "/api/download/speed/*",
+        times: 100_000,
+        status: 200,
+        body: { ok: true, job: { status: "downloading", progress: 40 } },
+      },
+    ],
+    shown: "40%",
+  },
+  {
+    moment: "while its file streams",
+    links: ["https://www.tiktok.com/@demo/video/9111", "https://www.tiktok.com/@demo/video/9112"],
+    faults: [
+      {
+        method: "GET",
+        path: "/api/download/speed/*",
+        times: 1,
+        status: 200,
+        body: { ok: true, job: { status: "ready", progress: 100, downloadPath: StalledFile, filename: "tiktok-9111.mp4" } },
+      },
+      { method: "GET", path: StalledFile, drop: "stall-mid-body" },
+    ],
+    shown: "Saving the file.",
+    streaming: StalledFile,
+  },
+];
+
+describe("control over running work in Chromium", () => {
+  for (const { moment, links, faults, shown: held, streaming } of CancelMoments) {
+    it(`cancels a running TikTok download ${moment}, saves nothing of it and starts the next row`, async () => {
+      for (const fault of faults) await injectFault(service.origin, fault);
+      const screen = await open("TikTok Downloader");
+      const names = [];
+      const noteDownload = (download) => names.push(download.suggestedFilename());
+      page.on("download", noteDownload);
+      try {
+        const since = await lastRequestSeq();
+        await screen.getByLabel("TikTok link").fill(links.join(" "));
+        await screen.getByRole("button", { name: "Download" }).click();
+        const first = queueRow(screen, links[0]);
+        await first.getByText(held).waitFor({ timeout: 60_000 });
+        const [{ path: firstJob }] = await requestsUnder("/api/download/speed/", since);
+        // A stream that goes on would end only when the stand-in gives up on it, a minute later.
+        const streamEnd =
+          streaming && page.waitForEvent("requestfailed", { predicate: (r) => r.url().endsWith(streaming), timeout: 30_000 });
+        await first.getByRole("button", { name: `Cancel ${links[0]}` }).click();
+        await first.getByText("Download cancelled.").waitFor();
+        if (streamEnd) assert.equal((await streamEnd).failure()?.errorText, "net::ERR_ABORTED", "the stream was aborted");
+        const pollsAtCancel = (await requestsUnder(firstJob, since)).length;
+        await control(service.origin, "DELETE", "/__test/faults");
+
+        await screen.locator(".queue-row.saved", { hasText: links[1] }).waitFor({ timeout: 120_000 });
+        assert.deepEqual(names, [`tiktok-${links[1].split("/").at(-1)}.mp4`]);
+        assert.equal(await first.getByText("Download cancelled.").count(), 1, "the cancelled row keeps its line");
+        assert.equal(await screen.locator(".banner").count(), 0);
+        // One status request may already have been on its way when Cancel was pressed; a follow that
+        // went on would have asked again at every pace while the next row ran.
+        assert.ok((await requestsUnder(firstJob, since)).length <= pollsAtCancel + 1, "no polling after Cancel");
+        await screen.getByRole("button", { name: "Clear finished" }).click();
+      } finally {
+        page.off("download", noteDownload);
+      }
+    });
+  }
+
+  it("retries a failed row with the choices it was added with", async () => {
+    await injectFault(service.origin, {
+      method: "POST",
+      path: "/api/download/speed",
+      times: 1,
+      status: 503,
+      body: { ok: false, error: "The downloader is busy. Retry." },
+    });
+    const links = ["https://www.tiktok.com/@demo/video/9201", "https://www.tiktok.com/@demo/video/9202"];
+    const screen = await open("TikTok Downloader");
+    await screen.getByLabel("File").selectOption({ label: "Modified video, 1.2×" });
+    await screen.getByLabel("TikTok link").fill(links.join(" "));
+    await screen.getByRole("button", { name: "Download" }).click();
+    const first = queueRow(screen, links[0]);
+    await first.getByText("The downloader is busy. Retry.").waitFor({ timeout: 30_000 });
+    await screen.getByLabel("File").selectOption({ label: "Original video" });
+    const download = page.waitForEvent("download", {
+      timeout: 120_000,
+      predicate: (d) => d.suggestedFilename().includes("9201"),
+    });
+    await first.getByRole("button", { name: `Retry ${links[0]}` }).click();
+    assert.match((await download).suggestedFilename(), /^tiktok-9201.*1\.2x\.mp4$/);
+    for (const link of links) await screen.locator(".queue-row.saved", { hasText: link }).waitFor({ timeout: 120_000 });
+    await screen.getByRole("button", { name: "Clear finished" }).click();
+  });
+
+  it("stops a search after the first cards, keeps them and still exports them", async () => {
+    // Every status request answers with the same two creators still being checked, so the search
+    // runs until Stop, however slow the machine.
+    const found = ["Held Kitchen", "Slow Simmer"].map((name, i) => ({
+      id: `held-${i}`,
+      username: `held_${i}`,
+      displayName: name,
+      country: "PK",
+      countryName: "Pakistan",
+      countryCode: "PK",
+      niche: "cooking",
+      categories: [{ name: "cooking" }],
+      followersStatus: "pending",
+      statsStatus: "pending",
+    }));
+    await injectFault(service.origin, {
+      method: "GET",
+      path: "/api/v1/discovery/runs/*",
+      times: 100_000,
+      status: 200,
+      body: {
+        ok: true,
+        searchRunId: "held",
+        id: "held",
+        pending: true,
+        stage: "verifying_profiles",
+        progress: 40,
+        items: [],
+        partialItems: found,
+        warnings: [],
+      },
+    });
+    const screen = await open("TikTok Finder");
+    await screen.getByLabel("Who are you looking for?").fill("cooking");
+    await screen.getByRole("button", { name: "Search TikTok" }).click();
+    const cards = screen.locator("article.card");
+    // The previous search's cards stay until this one reports its own.
+    for (const { displayName } of found) await cards.filter({ hasText: displayName }).waitFor({ timeout: 60_000 });
+    await screen.getByRole("button", { name: "Stop" }).click();
+    await screen.getByText("Search stopped.").waitFor();
+    const stoppedAt = await lastRequestSeq();
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    // One status request may already have been on its way when Stop was pressed.
+    assert.ok((await requestsUnder("/api/v1/discovery/runs/", stoppedAt)).length <= 1, "no polling after Stop");
+    assert.deepEqual((await cards.locator("h3").allTextContents()).sort(), found.map((c) => c.displayName).sort());
+    assert.equal(await screen.locator(".banner.error").count(), 0);
+
+    const download = page.waitForEvent("download");
+    await screen.getByRole("button", { name: "Export CSV" }).click();
+    const file = path.join(work, (await download).suggestedFilename());
+    await (await download).saveAs(file);
+    const [, ...rows] = await readCsv(file);
+    assert.deepEqual(
+      rows.map((row) => row[0]),
+      await cards.locator("h3").allTextContents(),
+    );
   });
 });

@@ -10,6 +10,7 @@ import {
   PastedLinks,
   assertCompleteMp4,
   control,
+  pasteText,
   readCsv,
   shownButton,
   shownFigure,
@@ -165,15 +166,7 @@ describe("working in bulk in the desktop program", () => {
        input.dispatchEvent(new Event("input", { bubbles: true }));`,
       link,
     );
-    await app.execute(
-      `const input = arguments[0];
-       const data = new DataTransfer();
-       data.setData("text/plain", arguments[1]);
-       input.focus();
-       input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
-      link,
-      PastedLinks,
-    );
+    await app.execute(`(${pasteText})(arguments[0], arguments[1]);`, link, PastedLinks);
     await app.click(await button("Download"));
     await app.waitFor(`return document.querySelectorAll(".screen:not([hidden]) .queue-row").length === 3`, {
       what: "three queue rows",

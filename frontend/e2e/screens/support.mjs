@@ -85,6 +85,18 @@ export function shownFigure(text) {
   return Number(match[1]) * { "": 1, K: 1e3, M: 1e6, B: 1e9 }[match[2]];
 }
 
+/**
+ * Pastes `text` into a field as the clipboard does: one cancellable paste event carrying plain text.
+ * It runs in the page, so it uses nothing from this module: Playwright passes it to `evaluate`, and
+ * WebDriver runs its source.
+ */
+export function pasteText(input, text) {
+  const data = new DataTransfer();
+  data.setData("text/plain", text);
+  input.focus();
+  input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+}
+
 /** Three TikTok links and one that is not, one per line, as a user would paste them. */
 export const PastedLinks = [
   "https://www.tiktok.com/@demo/video/8801",

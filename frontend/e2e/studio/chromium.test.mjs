@@ -133,4 +133,39 @@ describe("Transform Studio in Chromium", () => {
     assert.deepEqual([merged.video.width, merged.video.height], [SourceSize.width, SourceSize.height]);
     await context.close();
   });
+
+  it("lists a merge, a download and an export under Saved files, newest first", async () => {
+    const { page, context } = await openStudio();
+    const clip = await makeClip(path.join(work, "listed.mp4"), 320, 240);
+    await page.getByLabel("Or choose a reaction video").setInputFiles(clip);
+    await page.getByText("Reaction video ready. Merge when it looks right.").waitFor();
+    await mergeAndSave(page, "Split screen", path.join(work, "listed-merge.mp4"));
+
+    await page.getByRole("button", { name: /TikTok Downloader/ }).click();
+    const downloader = page.locator(".screen:not([hidden])");
+    await downloader.getByLabel("TikTok link").fill("https://www.tiktok.com/@demo/video/9301");
+    const download = page.waitForEvent("download", { timeout: 60_000 });
+    await downloader.getByRole("button", { name: "Download" }).click();
+    const downloaded = (await download).suggestedFilename();
+
+    await page.getByRole("button", { name: /YouTube Finder/ }).click();
+    const finder = page.locator(".screen:not([hidden])");
+    await finder.getByLabel("Topic or channel").fill("home cooks");
+    await finder.getByRole("button", { name: "Search YouTube" }).click();
+    await finder.locator("article.card").first().waitFor({ timeout: 30_000 });
+    const exported = page.waitForEvent("download");
+    await finder.getByRole("button", { name: "Export CSV" }).click();
+    const table = (await exported).suggestedFilename();
+
+    await page.getByRole("button", { name: "Saved files 3" }).click();
+    const entries = page.getByRole("dialog", { name: "Saved files" }).getByRole("listitem");
+    const texts = await entries.allTextContents();
+    assert.equal(texts.length, 3);
+    assert.ok(texts[0].startsWith(`${table}YouTube Finder · `), texts[0]);
+    assert.ok(texts[1].startsWith(`${downloaded}TikTok Downloader · `), texts[1]);
+    assert.match(texts[2], /^reaction-.*\.mp4Transform Studio · \d{1,2}:\d{2} [AP]M$/);
+    // The browser cannot reach the files it handed over: no buttons.
+    assert.equal(await entries.getByRole("button").count(), 0);
+    await context.close();
+  });
 });

@@ -1,8 +1,9 @@
 // Shared pieces of the Transform Studio end-to-end tests: the stand-in service with fast jobs, media
-// probes and small clips made with ffmpeg.
+// probes and small clips made by the stand-in service's own clip recipe.
 import { execFile } from "node:child_process";
+import path from "node:path";
 import { promisify } from "node:util";
-import { startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
 
 export { buildDir, makeHome, sleep, startDesktop, waitFor } from "../../../tests/desktop/desktop.mjs";
 
@@ -50,30 +51,7 @@ export async function probe(file) {
 
 /** A short MP4 test clip of the given size with a tone, standing in for a reaction file. */
 export async function makeClip(file, width, height) {
-  await run("ffmpeg", [
-    "-nostdin",
-    "-loglevel",
-    "error",
-    "-y",
-    "-f",
-    "lavfi",
-    "-i",
-    `testsrc2=size=${width}x${height}:rate=24:duration=2`,
-    "-f",
-    "lavfi",
-    "-i",
-    "sine=frequency=660:duration=2",
-    "-c:v",
-    "libx264",
-    "-preset",
-    "ultrafast",
-    "-pix_fmt",
-    "yuv420p",
-    "-c:a",
-    "aac",
-    "-shortest",
-    file,
-  ]);
+  await run(path.join(buildDir, "bin", "quarn-devservice"), ["--make-clip", file, "--clip-size", `${width}x${height}`]);
   return file;
 }
 

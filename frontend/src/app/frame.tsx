@@ -1,4 +1,4 @@
-import type { ComponentType } from "react";
+import { useMemo, type ComponentType } from "react";
 import { AccountScreen } from "../account/AccountScreen";
 import { TikTokDownloaderScreen } from "../screens/tiktok-downloader/TikTokDownloaderScreen";
 import { TikTokFinderScreen } from "../screens/tiktok-finder/TikTokFinderScreen";
@@ -8,6 +8,8 @@ import { YouTubeFinderScreen } from "../screens/youtube-finder/YouTubeFinderScre
 import { compactCount } from "../wording";
 import { BrandBlock } from "./components";
 import { useFrameInput } from "./frameInput";
+import { SavedFileLog, SavedFileLogContext } from "./savedFiles";
+import { SavedFilesButton } from "./SavedFilesList";
 import { ScreenWorkWords } from "./screenWork";
 import type { AppSession } from "./session";
 import { ScreenWorkScope, useWorkActivity } from "./workActivity";
@@ -31,6 +33,7 @@ export const NavItems: readonly NavItem[] = [
 ];
 
 const ScreenIds = NavItems.map((item) => item.id);
+const ScreenNames = Object.fromEntries(NavItems.map((item) => [item.id, item.label]));
 const exactCredits = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
 
 export const ScreenHeadings: Readonly<Record<ScreenId, { title: string; lede: string }>> = {
@@ -75,51 +78,58 @@ export function Frame({ session, current, onNavigate, onSignOut }: FrameProps) {
   const heading = ScreenHeadings[current];
   const balance = session.credits ? session.credits.balance : session.user.credits;
   const activity = useWorkActivity(ScreenWorkWords);
+  // What this frame's screens saved; it goes with the frame at sign-out.
+  const savedFiles = useMemo(() => new SavedFileLog(), []);
   useFrameInput(ScreenIds, onNavigate);
   return (
-    <div className="app">
-      <aside className="side">
-        <BrandBlock />
-        <nav>
-          {NavItems.map((item) => (
-            <button
-              key={item.id}
-              type="button"
-              className={item.id === current ? "nav-btn active" : "nav-btn"}
-              onClick={() => onNavigate(item.id)}
-            >
-              {item.label}
-              <small>{item.hint}</small>
+    <SavedFileLogContext.Provider value={savedFiles}>
+      <div className="app">
+        <aside className="side">
+          <BrandBlock />
+          <nav>
+            {NavItems.map((item) => (
+              <button
+                key={item.id}
+                type="button"
+                className={item.id === current ? "nav-btn active" : "nav-btn"}
+                onClick={() => onNavigate(item.id)}
+              >
+                {item.label}
+                <small>{item.hint}</small>
+              </button>
+            ))}
+          </nav>
+          <div className="side-foot">
+            <span className="muted">Credits</span>
+            <div className="side-balance">
+              <Balance value={balance} />
+              <SavedFilesButton log={savedFiles} screenNames={ScreenNames} />
+            </div>
+            <p>{session.user.plan}</p>
+            <button type="button" className="ghost" onClick={onSignOut}>
+              Sign out
             </button>
-          ))}
-        </nav>
-        <div className="side-foot">
-          <span className="muted">Credits</span>
-          <Balance value={balance} />
-          <p>{session.user.plan}</p>
-          <button type="button" className="ghost" onClick={onSignOut}>
-            Sign out
-          </button>
-        </div>
-      </aside>
-      <main className="main">
-        <header className="top">
-          <div>
-            <h1>{heading.title}</h1>
-            <p className="lede">{heading.lede}</p>
           </div>
-        </header>
-        {NavItems.map(({ id, hint, Screen }) => (
-          <section key={id} className="screen" hidden={id !== current}>
-            {/* Names the work area for screen readers, so the panels' headings follow in order. */}
-            <h2 className="visually-hidden">{hint}</h2>
-            <ScreenWorkScope activity={activity} screen={id}>
-              <Screen session={session} />
-            </ScreenWorkScope>
-          </section>
-        ))}
-      </main>
-    </div>
+        </aside>
+        <main className="main">
+          <header className="top">
+            <div>
+              <h1>{heading.title}</h1>
+              <p className="lede">{heading.lede}</p>
+            </div>
+          </header>
+          {NavItems.map(({ id, hint, Screen }) => (
+            <section key={id} className="screen" hidden={id !== current}>
+              {/* Names the work area for screen readers, so the panels' headings follow in order. */}
+              <h2 className="visually-hidden">{hint}</h2>
+              <ScreenWorkScope activity={activity} screen={id}>
+                <Screen session={session} />
+              </ScreenWorkScope>
+            </section>
+          ))}
+        </main>
+      </div>
+    </SavedFileLogContext.Provider>
   );
 }
 

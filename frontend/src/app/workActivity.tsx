@@ -135,6 +135,11 @@ function notifyFinished(screen: string, work: ScreenWork, outcome: string): void
   });
 }
 
+/** The id of the screen around the caller; undefined outside the frame's screens. */
+export function useScreenId(): string | undefined {
+  return useContext(ScreenScopeContext)?.screen;
+}
+
 /** Called by a progress line: the enclosing screen works while it is shown. */
 export function useProgressReport(percent: number | undefined): void {
   const scope = useContext(ScreenScopeContext);

@@ -75,6 +75,32 @@ describe("inside the desktop shell", () => {
     expect(calls[0]).toEqual({ command: "save_download", args: { path: "/api/archive/result/7", filename: "a.mp4" } });
   });
 
+  it("names a cancellable save and cancels that save when its signal aborts", async () => {
+    let finish!: (reason: unknown) => void;
+    const calls = installBridge({
+      save_download: () => new Promise((_resolve, reject) => (finish = reject)),
+      cancel_save: () => {
+        finish("The download was cancelled.");
+        return null;
+      },
+    });
+    const controller = new AbortController();
+    const saving = saveServiceFile("/api/archive/result/7", "a.mp4", controller.signal);
+    await Promise.resolve();
+    const { saveId } = calls[0].args as { saveId: string };
+    expect(saveId).toMatch(/^[A-Za-z0-9-]{1,64}$/);
+    controller.abort();
+    await expect(saving).rejects.toBe("The download was cancelled.");
+    expect(calls.map((call) => call.command)).toEqual(["save_download", "cancel_save"]);
+    expect(calls[1].args).toEqual({ saveId });
+
+    // A save whose run already ended is not started at all.
+    await expect(saveServiceFile("/api/archive/result/8", "b.mp4", controller.signal)).rejects.toBe(
+      "The download was cancelled.",
+    );
+    expect(calls).toHaveLength(2);
+  });
+
   it.each<[number, number[], number[]]>([
     [0, [], []],
     [32768, [32768], [99]],

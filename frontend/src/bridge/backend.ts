@@ -125,13 +125,17 @@ export function answerFailed(answer: ServiceResponse): boolean {
   return answer.status >= 400 || answer.body.ok === false;
 }
 
-/** Resolves to the saved file's full path (shell) or its download name (browser). */
-export async function saveServiceFile(path: string, filename: string): Promise<string> {
-  if (isDesktopShell()) {
-    const result = asBody(await invokeCommand("save_download", { path, filename }));
-    return String(result.path);
-  }
-  const response = await fetch(path, { credentials: "include" });
+export const DownloadCancelled = "The download was cancelled.";
+
+/**
+ * Resolves to the saved file's full path (shell) or its download name (browser). A `signal` makes
+ * the save cancellable: once it aborts the save ends, leaves nothing behind and rejects with
+ * DownloadCancelled.
+ */
+export async function saveServiceFile(path: string, filename: string, signal?: AbortSignal): Promise<string> {
+  if (signal?.aborted) throw DownloadCancelled;
+  if (isDesktopShell()) return String(asBody(await saveInShell(path, filename, signal)).path);
+  const response = await fetch(path, signal ? { credentials: "include", signal } : { credentials: "include" });
   if (!response.ok) {
     const text = await response.text();
     let message = FileNotReady;
@@ -144,6 +148,23 @@ export async function saveServiceFile(path: string, filename: string): Promise<s
   }
   offerDownload(await response.blob(), filename);
   return filename;
+}
+
+/** The shell's save, named so that an abort of `signal` can cancel it while it streams. */
+async function saveInShell(path: string, filename: string, signal?: AbortSignal): Promise<unknown> {
+  if (!signal) return invokeCommand("save_download", { path, filename });
+  const saveId = crypto.randomUUID();
+  const cancel = () => {
+    invokeCommand("cancel_save", { saveId }).catch(() => {
+      // The save answers for itself; a cancel that cannot be sent leaves it to finish.
+    });
+  };
+  signal.addEventListener("abort", cancel, { once: true });
+  try {
+    return await invokeCommand("save_download", { path, filename, saveId });
+  } finally {
+    signal.removeEventListener("abort", cancel);
+  }
 }
 
 /** Browser path: hands the bytes to the browser's own download under `filename`. */

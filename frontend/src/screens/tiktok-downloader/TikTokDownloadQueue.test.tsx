@@ -136,3 +136,90 @@ describe("TikTok download queue", () => {
     expect(screen.queryByText("Not enough credits for a download.", { selector: ".banner" })).toBeNull();
   });
 });
+
+describe("cancelling and retrying downloads", () => {
+  it("cancels the running row's save, then starts the next row", async () => {
+    const { started } = serveReadyJobs();
+    const service = fakeService(
+      (body) => {
+        const id = (body as { url: string }).url.split("/").pop();
+        started.push(body);
+        return {
+          status: 200,
+          body: { ok: true, job: { id, status: "ready", downloadPath: `/file/${id}`, filename: `${id}.mp4` } },
+        };
+      },
+      { cancel_save: () => null },
+    );
+    const streaming: ((reason: unknown) => void)[] = [];
+    service.saveInto("/dl").mockImplementation(() => new Promise((_resolve, reject) => streaming.push(reject)));
+    const session = fakeSession(true);
+    render(<TikTokDownloaderScreen session={session} />);
+    fireEvent.change(linkField(), { target: { value: `${link("a")} ${link("b")}` } });
+    fireEvent.click(screen.getByRole("button", { name: "Download" }));
+    await advance(0);
+
+    const saveId = service.argsOf("save_download")[0].saveId;
+    fireEvent.click(within(queueRows()[0]).getByRole("button", { name: `Cancel ${link("a")}` }));
+    expect(service.argsOf("cancel_save")).toEqual([{ saveId }]);
+    await act(async () => streaming[0]("The download was cancelled."));
+    await advance(0);
+
+    expect(queueRows()[0]).toHaveTextContent("Download cancelled.");
+    expect(queueRows()[0]).not.toHaveTextContent("The download was cancelled.");
+    expect(document.querySelector(".banner")).toBeNull();
+    expect(started.map((body) => (body as { url: string }).url)).toEqual([link("a"), link("b")]);
+    expect(within(queueRows()[1]).getByRole("status")).toHaveTextContent("Saving the file.");
+    expect(vi.mocked(session.noteBalance).mock.calls.filter((call) => call.length === 0)).toHaveLength(1);
+  });
+
+  it("stops following a single download's job and says it was cancelled", async () => {
+    const service = fakeService(() => ({ status: 200, body: { ok: true, job: { id: "j1", status: "processing" } } }));
+    render(<TikTokDownloaderScreen session={fakeSession(true)} />);
+    fireEvent.change(linkField(), { target: { value: link("a") } });
+    fireEvent.click(screen.getByRole("button", { name: "Download" }));
+    await advance(2500);
+    const asked = service.sent.length;
+
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    await advance(60_000);
+    expect(service.sent).toHaveLength(asked);
+    expect(screen.getByText("Download cancelled.")).toBeInTheDocument();
+    expect(document.querySelector(".banner")).toBeNull();
+    expect(screen.getByRole("button", { name: "Download" })).toBeEnabled();
+    expect(service.argsOf("save_download")).toEqual([]);
+  });
+
+  it("puts a failed row back in the queue as it was added", async () => {
+    let refuse = true;
+    const started: unknown[] = [];
+    const service = fakeService((body) => {
+      started.push(body);
+      if (refuse) return { status: 503, body: { error: "The downloader is busy." } };
+      const id = (body as { url: string }).url.split("/").pop();
+      return {
+        status: 200,
+        body: { ok: true, job: { id, status: "ready", downloadPath: `/file/${id}`, filename: `${id}.mp4` } },
+      };
+    });
+    service.saveInto("/dl");
+    render(<TikTokDownloaderScreen session={fakeSession(true)} />);
+    fireEvent.change(screen.getByLabelText("File"), { target: { value: "1.2" } });
+    fireEvent.change(linkField(), { target: { value: `${link("a")} ${link("b")}` } });
+    fireEvent.click(screen.getByRole("button", { name: "Download" }));
+    for (let turn = 0; turn < 4; turn += 1) await advance(10);
+    expect(queueRows().map((row) => row.textContent)).toEqual([
+      expect.stringContaining("The downloader is busy.Retry"),
+      expect.stringContaining("The downloader is busy.Retry"),
+    ]);
+
+    refuse = false;
+    fireEvent.change(screen.getByLabelText("File"), { target: { value: "1" } });
+    fireEvent.click(within(queueRows()[1]).getByRole("button", { name: `Retry ${link("b")}` }));
+    await advance(0);
+    expect(started.at(-1)).toEqual({ url: link("b"), speed: 1.2 });
+    expect(queueRows()[1]).toHaveTextContent(`Saved /dl/b.mp4`);
+    expect(within(queueRows()[1]).getByText("Modified video, 1.2×")).toBeInTheDocument();
+    expect(queueRows()[0]).toHaveTextContent("The downloader is busy.");
+  });
+});

@@ -54,9 +54,15 @@ function asJob(value: unknown): Job {
 
 /**
  * One TikTok download from the start request to the saved file. Never throws:
- * every failure ends as one sentence in the error banner.
+ * every failure ends as one sentence in the error banner. An abort of `signal` ends the polling
+ * and cancels the save.
  */
-export async function runTikTokDownload(request: TikTokRequest, view: DownloadView, noteBalance: NoteBalance): Promise<void> {
+export async function runTikTokDownload(
+  request: TikTokRequest,
+  view: DownloadView,
+  noteBalance: NoteBalance,
+  signal?: AbortSignal,
+): Promise<void> {
   const fail = (message: string) => failDownload(view, message);
 
   try {
@@ -93,9 +99,11 @@ export async function runTikTokDownload(request: TikTokRequest, view: DownloadVi
         givenUp: () => ({ ok: false, error: StillRunning }),
       },
       job,
+      signal,
     );
+    if (signal?.aborted) return;
     if (!finished.ok) return fail(finished.error);
-    await saveFinishedFile(view, finished.value.path, finished.value.name);
+    await saveFinishedFile(view, finished.value.path, finished.value.name, signal);
   } catch (error) {
     fail(thrownMessage(error, CouldNotSave));
   }

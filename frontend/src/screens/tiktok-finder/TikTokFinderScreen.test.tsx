@@ -102,3 +102,31 @@ describe("TikTokFinderScreen", () => {
     expect(screen.getByRole("heading", { name: "No creators matched" })).toBeInTheDocument();
   });
 });
+
+describe("stopping a TikTok search", () => {
+  it("keeps the cards found so far, asks nothing more and says the search stopped", async () => {
+    const session = fakeSession(true);
+    const sent = serve(
+      { status: 200, body: { pending: true, searchRunId: "r1", stage: "ranking", partialItems: [maya] } },
+      { status: 200, body: { pending: true, searchRunId: "r1", stage: "ranking", partialItems: [maya] } },
+    );
+    render(<TikTokFinderScreen session={session} />);
+    fireEvent.change(phraseField(), { target: { value: "cooking" } });
+    fireEvent.click(searchButton());
+    await advance(1300);
+    expect(sent).toHaveLength(2);
+    expect(screen.getByText("Maya Eats")).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole("button", { name: "Stop" }));
+    await advance(60_000);
+    expect(sent).toHaveLength(2);
+    expect(screen.getByText("Maya Eats")).toBeInTheDocument();
+    expect(screen.getByText("Search stopped.")).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Stop" })).toBeNull();
+    expect(document.querySelector(".banner.error")).toBeNull();
+    expect(searchButton()).toHaveTextContent("Search TikTok");
+    expect(vi.mocked(session.noteBalance).mock.calls.filter((call) => call.length === 0)).toHaveLength(1);
+    // Sorting, filtering and export still work on the kept cards.
+    expect(screen.getByRole("button", { name: "Export CSV" })).toBeEnabled();
+  });
+});

@@ -2,10 +2,10 @@ import { useMemo, useState } from "react";
 import { Banner, EmptyPanel, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
-import { CountryField, SearchControls } from "../work-run/FinderParts";
+import { CountryField, SearchControls, StoppedNote, useSearchStop } from "../work-run/FinderParts";
 import { ResultCards } from "../work-run/ResultCards";
 import { useResultList } from "../work-run/useResultList";
-import { useWorkRun } from "../work-run/useWorkRun";
+import { useWorkRun, whileRunning } from "../work-run/useWorkRun";
 import { CreatorCard } from "./CreatorCard";
 import { CreatorSortChoices, creatorTable, creatorTexts } from "./creatorExport";
 import { itemKeyOf, type CreatorRow } from "./liveRows";
@@ -22,7 +22,8 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const [stage, setStage] = useState("");
   const [error, setError] = useState("");
   const [searched, setSearched] = useState(false);
-  const { busy, elapsed, start } = useWorkRun(session.noteBalance);
+  const { busy, elapsed, start, cancel } = useWorkRun(session.noteBalance);
+  const stop = useSearchStop(cancel);
   const verified = session.user.accountVerified === true;
 
   const view = useMemo<FinderView>(() => ({ showRows: show, setStage, setError }), [show]);
@@ -38,8 +39,9 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
         setError("");
         setSearched(true);
         setStage(LookingThroughCreators);
+        stop.reset();
       },
-      () => runCreatorSearch(checked.body, latest.current, view, session.noteBalance),
+      (signal) => runCreatorSearch(checked.body, latest.current, whileRunning(view, signal), session.noteBalance, signal),
     );
   }
 
@@ -76,19 +78,21 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           label="Search TikTok"
           cost={session.credits?.costResearch}
           onSearch={search}
+          onStop={stop.stop}
           progress={stage || LookingThroughCreators}
           elapsed={elapsed}
         />
       </div>
       <div className="results">
         {error && <Banner kind="error">{error}</Banner>}
+        <StoppedNote stopped={stop.stopped} busy={busy} />
         {quiet && !busy && !searched && (
           <EmptyPanel
             title="No search yet"
             body="Results show up here as the finder ranks them, and they stay on screen while the search is still running."
           />
         )}
-        {quiet && !busy && searched && (
+        {quiet && !busy && searched && !stop.stopped && (
           <EmptyPanel title="No creators matched" body="Nothing ranked for that search. Try a broader niche, or a username." />
         )}
         {quiet && busy && (

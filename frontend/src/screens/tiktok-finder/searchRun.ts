@@ -50,6 +50,7 @@ export async function runCreatorSearch(
   shown: CreatorRow[],
   view: FinderView,
   noteBalance: NoteBalance,
+  signal?: AbortSignal,
 ): Promise<void> {
   let rows = shown;
   let opened = false;
@@ -101,7 +102,10 @@ export async function runCreatorSearch(
         givenUp: () => ({ ok: true, value: undefined }),
       },
       record,
+      signal,
     );
+    // A stopped search keeps what it showed; its last report is not judged.
+    if (signal?.aborted) return;
     const endError = followed.ok ? "" : followed.error;
 
     merge(record);

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { useNoteSavedFile } from "../../app/savedFiles";
 import type { WorkRun } from "../work-run/useWorkRun";
 import { mergeReaction, SendingLine, type Layout } from "./mergeReaction";
 import type { RunView } from "./runView";
@@ -17,6 +18,7 @@ export interface StudioMerge {
 export function useMerge(status: StudioStatus, run: WorkRun, view: RunView): StudioMerge {
   const [layout, setLayout] = useState<Layout>("split");
   const [commentary, setCommentary] = useState("");
+  const noteSaved = useNoteSavedFile();
 
   async function merge(jobId: string, reaction: Blob | undefined, recording: boolean) {
     if (!jobId || !reaction) {
@@ -36,6 +38,7 @@ export function useMerge(status: StudioStatus, run: WorkRun, view: RunView): Stu
           status.setStage("");
         } else {
           status.setSaved(outcome.savedPath, `${outcome.stage} File: ${outcome.savedPath}`);
+          noteSaved(outcome.savedPath, true);
           status.setStage(outcome.stage);
         }
       },

@@ -1,7 +1,8 @@
-import { Banner, EmptyPanel, ProgressLine } from "../../app/components";
+import { Banner, EmptyPanel, OutcomeNote, ProgressLine } from "../../app/components";
 import { SavedFileActions } from "../../app/SavedFileActions";
 
 const PreparingTheFile = "Preparing the file.";
+const DownloadCancelled = "Download cancelled.";
 
 interface DownloadButtonProps {
   busy: boolean;
@@ -10,10 +11,12 @@ interface DownloadButtonProps {
   onStart(): void;
   /** While a download runs, the field's links can still join the queue. */
   onQueue?(): void;
+  /** While a download runs, it can be cancelled. */
+  onCancel?(): void;
 }
 
 /** "Download" with the price beside it. */
-export function DownloadButtonRow({ busy, verified, cost, onStart, onQueue }: DownloadButtonProps) {
+export function DownloadButtonRow({ busy, verified, cost, onStart, onQueue, onCancel }: DownloadButtonProps) {
   return (
     <div className="row">
       <button type="button" className="primary" disabled={busy || !verified} onClick={onStart}>
@@ -25,6 +28,12 @@ export function DownloadButtonRow({ busy, verified, cost, onStart, onQueue }: Do
         </button>
       )}
       {cost !== undefined && <span className="pill">{cost} credits</span>}
+      {/* Last in the row, so that nothing else moves while it shows. */}
+      {busy && onCancel && (
+        <button type="button" className="ghost" onClick={onCancel}>
+          Cancel
+        </button>
+      )}
     </div>
   );
 }
@@ -44,13 +53,16 @@ interface DownloadResultsProps {
   savedPath: string;
   idle: Notice;
   working: Notice;
+  /** The last single download was cancelled. */
+  cancelled?: boolean;
 }
 
-export function DownloadResults({ busy, error, savedPath, idle, working }: DownloadResultsProps) {
+export function DownloadResults({ busy, error, savedPath, idle, working, cancelled }: DownloadResultsProps) {
   const quiet = !savedPath && !error;
   const notice = busy ? working : idle;
   return (
     <div className="results">
+      {cancelled && !busy && <OutcomeNote>{DownloadCancelled}</OutcomeNote>}
       {error && <Banner kind="error">{error}</Banner>}
       {savedPath && (
         <Banner kind="ok">

@@ -3,13 +3,18 @@ import { SavedFileActions } from "../../app/SavedFileActions";
 import type { QueueRow } from "./queueRows";
 import "./DownloadQueue.css";
 
-interface DownloadQueueProps {
-  rows: readonly QueueRow<unknown>[];
+interface RowActions {
   onRemove(id: number): void;
+  onCancel(): void;
+  onRetry(id: number): void;
+}
+
+interface DownloadQueueProps extends RowActions {
+  rows: readonly QueueRow<unknown>[];
   onClearFinished(): void;
 }
 
-function RowOutcome({ row, onRemove }: { row: QueueRow<unknown>; onRemove(id: number): void }) {
+function RowOutcome({ row, onRemove, onCancel, onRetry }: { row: QueueRow<unknown> } & RowActions) {
   switch (row.state) {
     case "waiting":
       return (
@@ -21,7 +26,14 @@ function RowOutcome({ row, onRemove }: { row: QueueRow<unknown>; onRemove(id: nu
         </div>
       );
     case "running":
-      return <ProgressLine label={row.stage || "Preparing the file."} percent={row.percent} />;
+      return (
+        <div className="queue-running">
+          <ProgressLine label={row.stage || "Preparing the file."} percent={row.percent} />
+          <button type="button" className="ghost" aria-label={`Cancel ${row.link}`} onClick={onCancel}>
+            Cancel
+          </button>
+        </div>
+      );
     case "saved":
       return (
         <div className="queue-saved">
@@ -30,14 +42,23 @@ function RowOutcome({ row, onRemove }: { row: QueueRow<unknown>; onRemove(id: nu
         </div>
       );
     case "failed":
-      return <span className="queue-failed">{row.error}</span>;
+      return (
+        <div className="row">
+          <span className="queue-failed grow">{row.error}</span>
+          <button type="button" className="ghost" aria-label={`Retry ${row.link}`} onClick={() => onRetry(row.id)}>
+            Retry
+          </button>
+        </div>
+      );
+    case "cancelled":
+      return <span className="muted">{row.stage}</span>;
   }
 }
 
 /** The links queued on a download screen, each with its state; shown once a link is queued. */
-export function DownloadQueue({ rows, onRemove, onClearFinished }: DownloadQueueProps) {
+export function DownloadQueue({ rows, onClearFinished, ...actions }: DownloadQueueProps) {
   if (rows.length === 0) return null;
-  const finished = rows.filter((row) => row.state === "saved" || row.state === "failed").length;
+  const finished = rows.filter((row) => row.state !== "waiting" && row.state !== "running").length;
   return (
     <div className="panel stack queue" aria-label="Download queue">
       <div className="row">
@@ -55,7 +76,7 @@ export function DownloadQueue({ rows, onRemove, onClearFinished }: DownloadQueue
               </span>
               <span className="pill">{row.detail}</span>
             </div>
-            <RowOutcome row={row} onRemove={onRemove} />
+            <RowOutcome row={row} {...actions} />
           </li>
         ))}
       </ol>

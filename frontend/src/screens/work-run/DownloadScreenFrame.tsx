@@ -17,7 +17,14 @@ interface ShownRuns {
   percent?: number;
   error: string;
   savedPath: string;
-  queue: { rows: readonly QueueRow<unknown>[]; remove(id: number): void; clearFinished(): void };
+  queue: {
+    rows: readonly QueueRow<unknown>[];
+    cancelled: boolean;
+    remove(id: number): void;
+    cancel(): void;
+    retry(id: number): void;
+    clearFinished(): void;
+  };
 }
 
 interface DownloadScreenFrameProps {
@@ -61,11 +68,25 @@ export function DownloadScreenFrame(props: DownloadScreenFrameProps) {
           cost={session.credits?.costPerVideo}
           onStart={onDownload}
           onQueue={onDownload}
+          onCancel={run.queue.cancel}
         />
         {run.busy && <DownloadProgress stage={run.stage} elapsed={run.elapsed} percent={run.percent} />}
       </div>
-      <DownloadResults busy={run.busy} error={run.error} savedPath={run.savedPath} idle={props.idle} working={props.working} />
-      <DownloadQueue rows={run.queue.rows} onRemove={run.queue.remove} onClearFinished={run.queue.clearFinished} />
+      <DownloadResults
+        busy={run.busy}
+        error={run.error}
+        savedPath={run.savedPath}
+        idle={props.idle}
+        working={props.working}
+        cancelled={run.queue.cancelled}
+      />
+      <DownloadQueue
+        rows={run.queue.rows}
+        onRemove={run.queue.remove}
+        onCancel={run.queue.cancel}
+        onRetry={run.queue.retry}
+        onClearFinished={run.queue.clearFinished}
+      />
     </section>
   );
 }

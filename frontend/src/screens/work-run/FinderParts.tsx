@@ -1,4 +1,7 @@
-import { ProgressLine } from "../../app/components";
+import { useState } from "react";
+import { OutcomeNote, ProgressLine } from "../../app/components";
+
+const SearchStopped = "Search stopped.";
 
 interface SearchControlsProps {
   busy: boolean;
@@ -7,13 +10,15 @@ interface SearchControlsProps {
   label: string;
   cost: number | undefined;
   onSearch(): void;
+  /** Stops the running search, keeping what it found so far. */
+  onStop(): void;
   /** The progress line's sentence while a search runs. */
   progress: string;
   elapsed: number;
 }
 
 /** The search button with the price of a search beside it, and the progress line while one runs. */
-export function SearchControls({ busy, verified, label, cost, onSearch, progress, elapsed }: SearchControlsProps) {
+export function SearchControls({ busy, verified, label, cost, onSearch, onStop, progress, elapsed }: SearchControlsProps) {
   return (
     <>
       <div className="row">
@@ -21,10 +26,38 @@ export function SearchControls({ busy, verified, label, cost, onSearch, progress
           {busy ? "Searching…" : label}
         </button>
         {cost !== undefined && <span className="pill">{cost} credits a search</span>}
+        {/* Last in the row, so that nothing else moves while it shows. */}
+        {busy && (
+          <button type="button" className="ghost" onClick={onStop}>
+            Stop
+          </button>
+        )}
       </div>
       {busy && <ProgressLine label={`${progress} ${elapsed}s`} />}
     </>
   );
+}
+
+/**
+ * A finder's stop: the search ends at once as far as the screen is concerned, keeps the results
+ * shown so far, and says so until the next search starts.
+ */
+export function useSearchStop(cancel: () => void) {
+  const [stopped, setStopped] = useState(false);
+  return {
+    stopped,
+    stop() {
+      cancel();
+      setStopped(true);
+    },
+    /** Called as a new search begins. */
+    reset: () => setStopped(false),
+  };
+}
+
+/** Says that the last search was stopped, once it has ended. */
+export function StoppedNote({ stopped, busy }: { stopped: boolean; busy: boolean }) {
+  return stopped && !busy ? <OutcomeNote>{SearchStopped}</OutcomeNote> : null;
 }
 
 /** The optional country of a search. */

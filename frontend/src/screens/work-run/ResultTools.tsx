@@ -2,6 +2,7 @@ import { useMemo, useState } from "react";
 import { Banner } from "../../app/components";
 import { exportCsv } from "../../app/csv";
 import { SavedFileActions } from "../../app/SavedFileActions";
+import { useNoteSavedFile } from "../../app/savedFiles";
 import { thrownMessage } from "../../wording";
 import { orderedRows } from "./resultList";
 
@@ -56,6 +57,7 @@ export function ResultTools<T>(props: ResultToolsProps<T>) {
   const [exporting, setExporting] = useState(false);
   const [savedPath, setSavedPath] = useState("");
   const [error, setError] = useState("");
+  const noteSaved = useNoteSavedFile();
 
   async function exportShown() {
     setExporting(true);
@@ -63,7 +65,9 @@ export function ResultTools<T>(props: ResultToolsProps<T>) {
     setError("");
     try {
       const { header, rows } = table(order.shown);
-      setSavedPath(await exportCsv(exportPrefix, header, rows));
+      const path = await exportCsv(exportPrefix, header, rows);
+      setSavedPath(path);
+      noteSaved(path, false);
     } catch (reason) {
       setError(thrownMessage(reason, CouldNotExport));
     } finally {

@@ -12,11 +12,14 @@ export function failDownload(view: DownloadView, message: string): void {
   view.setStage("");
 }
 
-/** Saves the finished file at the service's `path` into Downloads as `name`, saying so as it goes. */
-export async function saveFinishedFile(view: DownloadView, path: string, name: string): Promise<void> {
+/**
+ * Saves the finished file at the service's `path` into Downloads as `name`, saying so as it goes.
+ * An abort of `signal` cancels the save.
+ */
+export async function saveFinishedFile(view: DownloadView, path: string, name: string, signal?: AbortSignal): Promise<void> {
   view.setStage("Saving the file.");
   view.setPercent(100);
-  view.setSavedPath(await saveServiceFile(path, name));
+  view.setSavedPath(await saveServiceFile(path, name, signal));
   view.setStage("Saved on this computer.");
 }
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { followJob, type FollowOutcome, type FollowRule } from "./followJob";
+import { FollowCancelled, followJob, type FollowOutcome, type FollowRule } from "./followJob";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -151,5 +151,44 @@ describe("followJob", () => {
   ])("$name", async ({ rule, first, answers, polls, shown, outcome }) => {
     const followed = await follow(rule, answers, first);
     expect(followed).toEqual({ outcome, polls, shown });
+  });
+});
+
+describe("a cancelled follow", () => {
+  it.each<[string, FollowRule, number]>([
+    // Aborted while the pause before the next request runs, in both orders.
+    ["asking first", askFirst, 150],
+    ["waiting first", waitFirst, 150],
+    // Aborted while a status request is in flight: its answer is not shown.
+    ["asking first, mid-request", { ...askFirst, paceMs: 0 }, 0],
+  ])("%s sends nothing more and ends at once", async (_name, rule, abortAt) => {
+    const controller = new AbortController();
+    let polls = 0;
+    const shown: string[] = [];
+    const following = followJob<string, string>(
+      rule,
+      {
+        poll: async () => {
+          polls += 1;
+          if (abortAt === 0) controller.abort();
+          return { ok: true, value: "running" };
+        },
+        show: (word) => {
+          shown.push(word);
+          return undefined;
+        },
+        givenUp: () => still,
+      },
+      "first",
+      controller.signal,
+    );
+    await vi.advanceTimersByTimeAsync(abortAt);
+    if (abortAt > 0) controller.abort();
+    const sentBefore = polls;
+    const shownBefore = shown.length;
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(await following).toEqual(FollowCancelled);
+    expect(polls).toBe(sentBefore);
+    expect(shown).toHaveLength(shownBefore);
   });
 });

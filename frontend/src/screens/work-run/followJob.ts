@@ -28,21 +28,32 @@ export interface FollowView<B, T> {
   givenUp(): FollowOutcome<T>;
 }
 
+/** The outcome of a follow whose run was cancelled: nothing of it is shown any more. */
+export const FollowCancelled: FollowOutcome<never> = { ok: false, error: "" };
+
 /**
  * Follows a job by its status requests until an answer ends it, too many requests fail or the
  * rule's limit passes. `first` is an answer already in hand (the start's), judged before any wait.
+ * Once `signal` aborts no further request goes out and the follow ends with FollowCancelled.
  */
-export async function followJob<B, T>(rule: FollowRule, view: FollowView<B, T>, first?: B): Promise<FollowOutcome<T>> {
+export async function followJob<B, T>(
+  rule: FollowRule,
+  view: FollowView<B, T>,
+  first?: B,
+  signal?: AbortSignal,
+): Promise<FollowOutcome<T>> {
   const startedAt = Date.now();
   const elapsed = () => Date.now() - startedAt;
   const limit = rule.limit;
   const goesOn = (pass: number) => ("passes" in limit ? pass < limit.passes : elapsed() < limit.ms);
-  const pause = () => sleep(typeof rule.paceMs === "number" ? rule.paceMs : rule.paceMs(elapsed()));
+  const pause = () => sleep(typeof rule.paceMs === "number" ? rule.paceMs : rule.paceMs(elapsed()), signal);
 
   let failures = 0;
   // The answer, or the failure that ends the follow; neither after a failed poll that is forgiven.
   const ask = async (): Promise<{ body?: B; ended?: FollowOutcome<T> }> => {
+    if (signal?.aborted) return { ended: FollowCancelled };
     const answer = await view.poll();
+    if (signal?.aborted) return { ended: FollowCancelled };
     if (answer.ok) {
       if (rule.failedPolls.counted === "in a row") failures = 0;
       return { body: answer.value };

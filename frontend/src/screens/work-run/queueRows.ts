@@ -5,7 +5,7 @@ export interface QueueRow<R> {
   /** The choices it was added with, as a short label ("Original video"). */
   detail: string;
   request: R;
-  state: "waiting" | "running" | "saved" | "failed";
+  state: "waiting" | "running" | "saved" | "failed" | "cancelled";
   stage: string;
   percent?: number;
   error: string;
@@ -38,9 +38,18 @@ export function refusalText(refused: SortedLinks<unknown>["refused"]): string {
   return [...sentences, count].join(" ");
 }
 
-/** Only rows that have not started can be taken out; nothing running is ever cancelled. */
+/** Only rows that have not started can be taken out; a running one is cancelled instead. */
 export function withoutWaiting<R>(rows: readonly QueueRow<R>[], id: number): QueueRow<R>[] {
   return rows.filter((row) => row.id !== id || row.state !== "waiting");
+}
+
+/** A failed row waits again, with the request and choices it was added with, in its place. */
+export function retried<R>(rows: readonly QueueRow<R>[], id: number): QueueRow<R>[] {
+  return rows.map((row) =>
+    row.id === id && row.state === "failed"
+      ? { ...row, state: "waiting", stage: "", percent: undefined, error: "", savedPath: "" }
+      : row,
+  );
 }
 
 export function withoutFinished<R>(rows: readonly QueueRow<R>[]): QueueRow<R>[] {

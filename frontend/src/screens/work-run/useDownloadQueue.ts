@@ -1,10 +1,20 @@
 import { useRef, useState } from "react";
 import type { DownloadView } from "./downloadView";
-import { refusalText, sortLinks, updateRow, withoutFinished, withoutWaiting, type LinkCheck, type QueueRow } from "./queueRows";
+import {
+  refusalText,
+  retried,
+  sortLinks,
+  updateRow,
+  withoutFinished,
+  withoutWaiting,
+  type LinkCheck,
+  type QueueRow,
+} from "./queueRows";
 import { splitLinks } from "./linkList";
-import type { WorkRun } from "./useWorkRun";
+import { whileRunning, type WorkRun } from "./useWorkRun";
 
 const WaitingInTheQueue = "Waiting in the queue.";
+export const DownloadCancelled = "Download cancelled.";
 
 export interface LinkField<R> {
   text: string;
@@ -19,11 +29,13 @@ export interface LinkField<R> {
  * own stage, outcome and saved file, and the screen's progress line follows the running row.
  */
 export function useDownloadQueue<R>(
-  work: (request: R, view: DownloadView) => Promise<void>,
+  work: (request: R, view: DownloadView, signal: AbortSignal) => Promise<void>,
   workRun: WorkRun,
   screenView: DownloadView,
 ) {
   const [rows, setRows] = useState<QueueRow<R>[]>([]);
+  // Whether the screen's own single download (not a queue row) was cancelled, until the next one.
+  const [cancelled, setCancelled] = useState(false);
   // The drain loop reads the newest rows, including those added while a row runs.
   const current = useRef(rows);
   const nextId = useRef(1);
@@ -66,7 +78,8 @@ export function useDownloadQueue<R>(
           screenView.setPercent(undefined);
         };
         // The run in the way drains the queue when it ends.
-        if (!(await workRun.start(begin, () => work(row.request, rowView(row.id))))) return;
+        const run = (signal: AbortSignal) => work(row.request, whileRunning(rowView(row.id), signal), signal);
+        if (!(await workRun.start(begin, run))) return;
       }
     } finally {
       draining.current = false;
@@ -85,8 +98,29 @@ export function useDownloadQueue<R>(
       screenView.setSavedPath("");
       screenView.setPercent(undefined);
       screenView.setStage(WaitingInTheQueue);
+      setCancelled(false);
     };
-    await workRun.start(begin, () => work(checked.request, screenView));
+    await workRun.start(begin, (signal) => work(checked.request, whileRunning(screenView, signal), signal));
+  }
+
+  /**
+   * Cancels the running download, a queue row or the single one: nothing more of it is shown, its
+   * stage says so, and the run ends at once, so that the next waiting row starts.
+   */
+  function cancel() {
+    if (!workRun.busy) return;
+    const row = current.current.find((entry) => entry.state === "running");
+    workRun.cancel();
+    screenView.setStage(DownloadCancelled);
+    screenView.setPercent(undefined);
+    if (row) update(row.id, { state: "cancelled", stage: DownloadCancelled, percent: undefined });
+    else setCancelled(true);
+  }
+
+  /** A failed row waits again, as it was added; it runs when its turn comes. */
+  function retry(id: number) {
+    change(retried(current.current, id));
+    void drain();
   }
 
   /** Queues the links, each with its checked request and the choices it was added with. */
@@ -125,7 +159,10 @@ export function useDownloadQueue<R>(
 
   return {
     rows,
+    cancelled,
     submit,
+    cancel,
+    retry,
     remove: (id: number) => change(withoutWaiting(current.current, id)),
     clearFinished: () => change(withoutFinished(current.current)),
   };

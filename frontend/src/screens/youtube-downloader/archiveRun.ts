@@ -59,7 +59,12 @@ export function checkArchive(link: string, version: Version, quality: Quality, a
  * One YouTube download from the start request to the saved file. Never throws:
  * every failure ends as one sentence in the error banner.
  */
-export async function runYouTubeDownload(request: ArchiveRequest, view: DownloadView, noteBalance: NoteBalance): Promise<void> {
+export async function runYouTubeDownload(
+  request: ArchiveRequest,
+  view: DownloadView,
+  noteBalance: NoteBalance,
+  signal?: AbortSignal,
+): Promise<void> {
   const fail = (message: string) => failDownload(view, message);
 
   try {
@@ -73,27 +78,33 @@ export async function runYouTubeDownload(request: ArchiveRequest, view: Download
     const jobId = typeof start.body.job_id === "string" ? start.body.job_id : "";
     if (jobId === "") return fail(NoJobId);
 
-    const finished = await followJob<Record<string, unknown>, string>(Follow, {
-      // Only the HTTP status and the status word judge a poll; its `ok` is not looked at.
-      poll: () =>
-        pollDownloadStatus(
-          `/api/archive/status/${encodeURIComponent(jobId)}`,
-          PollTimeoutMs,
-          noteBalance,
-          (answer) => answer.status < 400,
-        ),
-      show: (body) => {
-        const status = typeof body.status === "string" ? body.status : "";
-        view.setStage(stageText(status, "Preparing the file."));
-        view.setPercent(progressPercent(body.progress));
-        if (isFailedStatus(status)) return { ok: false, error: serviceErrorMessage(body, JobFailed) };
-        if (isFinishedStatus(status)) return { ok: true, value: safeMp4Name(body.filename, timestampedName("youtube")) };
-        return undefined;
+    const finished = await followJob<Record<string, unknown>, string>(
+      Follow,
+      {
+        // Only the HTTP status and the status word judge a poll; its `ok` is not looked at.
+        poll: () =>
+          pollDownloadStatus(
+            `/api/archive/status/${encodeURIComponent(jobId)}`,
+            PollTimeoutMs,
+            noteBalance,
+            (answer) => answer.status < 400,
+          ),
+        show: (body) => {
+          const status = typeof body.status === "string" ? body.status : "";
+          view.setStage(stageText(status, "Preparing the file."));
+          view.setPercent(progressPercent(body.progress));
+          if (isFailedStatus(status)) return { ok: false, error: serviceErrorMessage(body, JobFailed) };
+          if (isFinishedStatus(status)) return { ok: true, value: safeMp4Name(body.filename, timestampedName("youtube")) };
+          return undefined;
+        },
+        givenUp: () => ({ ok: false, error: StillRunning }),
       },
-      givenUp: () => ({ ok: false, error: StillRunning }),
-    });
+      undefined,
+      signal,
+    );
+    if (signal?.aborted) return;
     if (!finished.ok) return fail(finished.error);
-    await saveFinishedFile(view, `/api/archive/result/${encodeURIComponent(jobId)}`, finished.value);
+    await saveFinishedFile(view, `/api/archive/result/${encodeURIComponent(jobId)}`, finished.value, signal);
   } catch (error) {
     fail(thrownMessage(error, CouldNotSave));
   }

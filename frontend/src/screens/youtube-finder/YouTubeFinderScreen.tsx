@@ -2,10 +2,10 @@ import { useMemo, useState } from "react";
 import { Banner, EmptyPanel, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
-import { CountryField, SearchControls } from "../work-run/FinderParts";
+import { CountryField, SearchControls, StoppedNote, useSearchStop } from "../work-run/FinderParts";
 import { ResultCards } from "../work-run/ResultCards";
 import { useResultList } from "../work-run/useResultList";
-import { useWorkRun } from "../work-run/useWorkRun";
+import { useWorkRun, whileRunning } from "../work-run/useWorkRun";
 import { ChannelCardView } from "./ChannelCardView";
 import type { ChannelCard } from "./channelCards";
 import { ChannelSortChoices, channelTable, channelTexts } from "./channelExport";
@@ -19,7 +19,8 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
   const { rows: cards, latest, show } = useResultList<ChannelCard>();
   const [error, setError] = useState("");
   const [notice, setNotice] = useState("");
-  const { busy, elapsed, start } = useWorkRun(session.noteBalance);
+  const { busy, elapsed, start, cancel } = useWorkRun(session.noteBalance);
+  const stop = useSearchStop(cancel);
   const verified = session.user.accountVerified === true;
 
   const view = useMemo<ChannelView>(() => ({ showCards: show, setError, setNotice }), [show]);
@@ -34,8 +35,10 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
       () => {
         setError("");
         setNotice("");
+        stop.reset();
       },
-      () => runChannelSearch(body, latest.current, view, session.noteBalance),
+      // The one request cannot be called back; a stopped search only stops waiting for it.
+      (signal) => runChannelSearch(body, latest.current, whileRunning(view, signal), session.noteBalance),
     );
   }
 
@@ -62,6 +65,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
           label="Search YouTube"
           cost={session.credits?.costYoutubeResearch}
           onSearch={search}
+          onStop={stop.stop}
           progress="Asking YouTube for channels."
           elapsed={elapsed}
         />
@@ -69,6 +73,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
       <div className="results">
         {error && <Banner kind="error">{error}</Banner>}
         {notice && <Banner>{notice}</Banner>}
+        <StoppedNote stopped={stop.stopped} busy={busy} />
         {noCards && !busy && !notice && (
           <EmptyPanel
             title="Channels land here"
