@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the program for 64-bit Windows with Debian's mingw-w64 and runs its tests under Wine. What
-# is built for Windows today: everything below the window (text, service, files, commands,
-# quarn-call.exe) and the shell's portable half, with their tests. It is tested under Wine, not on
-# Windows.
+# is built for Windows: everything below the window (text, service, files, commands, quarn-call.exe),
+# the shell's portable half, the program itself (bin/zolt-quarn.exe, Win32 and WebView2) and its
+# installer (zolt-quarn-<version>-setup.exe), with their tests. It is tested under Wine, not on
+# Windows; no WebView2 runtime exists for Wine, so the program is tested up to its window and the
+# message that the runtime is missing.
 #
 # The libraries built for Windows (curl, brotli, GoogleTest and the headers) are kept in a cache
 # outside the clone, under a key made of what they are built from, so that a second run on the same
@@ -159,11 +161,12 @@ fi
 flock -u 9
 sed 's/^/  built in: /' "$cache/timings.txt"
 
-# ---- What the cross build takes from the Linux build: the host tools (quarn-embed) and, for the
-# tests, the stand-in service, which runs natively and which the Windows programs reach on loopback.
+# ---- What the cross build takes from the Linux build: the host tools (quarn-embed), the front end
+# built with npm and, for the tests, the stand-in service, which runs natively and which the Windows
+# programs reach on loopback.
 linux_build=${QUARN_LINUX_BUILD:-$root/build}
 [ -f "$linux_build/CMakeCache.txt" ] || cmake -S . -B "$linux_build" -DQUARN_WERROR=ON >/dev/null
-cmake --build "$linux_build" -j"$(nproc)" --target quarn-embed quarn-devservice
+cmake --build "$linux_build" -j"$(nproc)" --target quarn-embed quarn-devservice quarn_frontend_dist
 
 # ---- The cross build, in build-windows/
 build=$root/build-windows
@@ -191,6 +194,11 @@ env "${wine_env[@]}" wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersio
   /v '{374DE290-123F-4565-9164-39C4925E467B}' /t REG_EXPAND_SZ /d '%USERPROFILE%\Downloads' /f >/dev/null
 cmake --build "$build" -j"$(nproc)"
 echo "cross build: $(elapsed "$start")"
+
+# ---- The program's installer (NSIS), from the program built above
+start=$(now)
+cmake --build "$build" --target zolt-quarn-setup
+echo "installer: $(elapsed "$start")"
 
 # ---- The tests, under Wine
 # One test at a time: a test that redirects the Downloads folder changes it in the user's registry,
