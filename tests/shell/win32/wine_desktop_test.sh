@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Windows program and its installer under Wine, on a private Xvfb display inside Wine's virtual
+# desktop (which draws the window frames, so no window manager is needed). Wine's settings
+# (WINEPREFIX and the like) come from the caller's environment.
+#
+#   wine_desktop_test.sh window <window_probe.exe> <zolt-quarn.exe>
+#       the window, its resources and the runtime-missing message, then the start-up failure
+#   wine_desktop_test.sh installer <window_probe.exe> <setup.exe> <app id>
+#       a silent install places the program, its loader and the shortcut; the installed program
+#       reaches the runtime-missing message; a silent uninstall leaves none of it behind
+set -euo pipefail
+mode=$1 probe=$2 target=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+windows_path() { winepath -w "$1" 2>/dev/null; }
+unix_path() { winepath -u "$1" 2>/dev/null; }
+folder_of() { unix_path "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
+
+# Runs the probe against a program on a fresh display; fails with the probe's own finding.
+probe_program() {  # program (Unix path), probe options...
+  local program=$1
+  shift
+  local result=$work/result.txt
+  rm -f "$result"
+  xvfb-run -a -s "-screen 0 1600x1000x24" \
+    wine explorer /desktop="quarn-test-$$,1600x1000" "$(windows_path "$probe")" "$(windows_path "$program")" \
+    "$(windows_path "$result")" "$@" >/dev/null 2>&1 || true
+  [ -f "$result" ] || { echo "the probe left no result"; return 1; }
+  [ "$(tr -d '\r' <"$result")" = ok ] || { echo "probe: $(cat "$result")"; return 1; }
+}
+
+case $mode in
+  window)
+    probe_program "$target"
+    ;;
+  installer)
+    app_id=$4
+    install_dir="$(folder_of LOCALAPPDATA)/Programs/ZOLT Quarn"
+    shortcut="$(folder_of APPDATA)/Microsoft/Windows/Start Menu/Programs/ZOLT Quarn.lnk"
+    uninstall_key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$app_id"
+    # What an earlier, interrupted run may have left.
+    rm -rf "$install_dir" "$shortcut"
+    wine reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+
+    wine "$(windows_path "$target")" /S >/dev/null 2>&1
+    for file in zolt-quarn.exe WebView2Loader.dll uninstall.exe; do
+      [ -f "$install_dir/$file" ] || { echo "the install placed no $file in $install_dir"; exit 1; }
+    done
+    [ -f "$shortcut" ] || { echo "the install made no Start-menu shortcut at $shortcut"; exit 1; }
+    wine reg query "$uninstall_key" /v DisplayVersion >/dev/null 2>&1 || { echo "the install left no uninstall entry"; exit 1; }
+
+    probe_program "$install_dir/zolt-quarn.exe" --message-only
+
+    # The uninstaller runs a copy of itself from the temporary folder and returns at once.
+    wine "$(windows_path "$install_dir/uninstall.exe")" /S >/dev/null 2>&1
+    for _ in $(seq 600); do
+      [ -e "$install_dir" ] || break
+      sleep 0.1
+    done
+    [ ! -e "$install_dir" ] || { echo "the uninstall left $install_dir: $(ls -A "$install_dir")"; exit 1; }
+    [ ! -e "$shortcut" ] || { echo "the uninstall left the shortcut"; exit 1; }
+    if wine reg query "$uninstall_key" >/dev/null 2>&1; then echo "the uninstall left its registry entry"; exit 1; fi
+    ;;
+  *)
+    echo "unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
