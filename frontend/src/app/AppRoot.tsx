@@ -75,11 +75,11 @@ export function AppRoot() {
   const onSignedIn = useCallback(
     async (body: Record<string, unknown>) => {
       setStartupMessage("");
-      // Show the frame at once from the sign-in answer; the reload then fills in the rest.
-      const record = normaliseUser(body.user);
       // The sign-in page stays until the frame can draw (its chunk is normally in long before); after a
       // failed load the frame tries again itself.
       await loadFrame().catch(() => {});
+      // Show the frame at once from the sign-in answer; the reload then fills in the rest.
+      const record = normaliseUser(body.user);
       if (record) setUser(record);
       try {
         await refresh(store);
