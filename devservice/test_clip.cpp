@@ -19,8 +19,8 @@ void append(std::vector<std::string>& args, const std::vector<std::string>& more
 std::vector<std::string> ffmpeg_prefix() { return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"}; }
 
 std::vector<std::string> mp4_encoding() {
-  return {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",      "aac",
-          "-b:a", "64k",     "-threads", "1",        "-movflags", "+faststart"};
+  return {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",   "-c:a",
+          "aac",  "-b:a",    "64k",     "-threads",  "1",        "-movflags", "+faststart"};
 }
 
 std::vector<std::string> test_clip_command(const TestClip& clip, const std::filesystem::path& output) {

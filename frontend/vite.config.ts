@@ -58,7 +58,8 @@ const testsNeedingDocument = [
 ];
 
 // The shell embeds every file of the build output: the page, its script and style sheet, the chunks
-// loaded on first use (the WebM writer), the audio worklet and the logo.
+// loaded later (the side bar and the six screens, the WebM writer) and the helpers they share with the
+// page's script, the audio worklet and the logo.
 export default defineConfig(({ command, mode }) => ({
   plugins: [react(), listBundledPackages()],
   base: "/",
@@ -67,7 +68,8 @@ export default defineConfig(({ command, mode }) => ({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     // Every screen's sheet goes into the one style sheet the page links, so each is in place before
-    // its screen first draws, and a chunk loaded later (the WebM writer) never brings styles along.
+    // its screen first draws, and a chunk loaded later (the screens, the WebM writer) never brings styles
+    // along.
     cssCodeSplit: false,
     modulePreload: { polyfill: false },
   },

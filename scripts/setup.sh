@@ -7,8 +7,10 @@ source "$(dirname "$0")/package_lock.sh"
 packages=(
   # toolchain
   build-essential cmake pkg-config git ca-certificates ccache
-  # backend libraries
-  libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libcpp-httplib-dev libssl-dev zlib1g-dev
+  # backend libraries; libcurl's GnuTLS flavour, because the web engine already brings GnuTLS into the
+  # program and a second TLS library (OpenSSL's) would cost memory for nothing. libssl-dev stays for
+  # the test servers (cpp-httplib's TLS).
+  libcurl4-gnutls-dev nlohmann-json3-dev libbrotli-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   # desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # tests and benchmarks

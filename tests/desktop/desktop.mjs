@@ -11,7 +11,8 @@
 //   await app.screenshot('/tmp/shot.png');
 //   await app.quit(); await service.stop();
 // Also: launchProgram() (the program alone under Xvfb, no WebDriver), makeHome() / registerUrlRecorder()
-// (a temporary HOME whose default URL handler records what it is given), treePssKib(pid), waitFor().
+// (a temporary HOME whose default URL handler records what it is given), treePssKib(pid) (and
+// processTree(pid), processPssKib(pid) for one process), waitFor().
 // Under WebDriver, WebKit itself grants camera requests; pass args: ['--test-mock-capture'] for a
 // fake camera and microphone.
 //
@@ -239,8 +240,18 @@ export async function xClient(display, command, args) {
   return stdout.trim();
 }
 
-/** Proportional set size, in KiB, of `pid` and every process below it. */
-export function treePssKib(pid) {
+/** Proportional set size, in KiB, of `pid` alone; 0 once it is gone. */
+export function processPssKib(pid) {
+  try {
+    const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0; // gone meanwhile
+  }
+}
+
+/** The ids of `pid` and every process below it. */
+export function processTree(pid) {
   const all = readdirSync('/proc').filter((name) => /^\d+$/.test(name));
   const parent = new Map();
   for (const name of all) {
@@ -261,16 +272,12 @@ export function treePssKib(pid) {
       }
     }
   }
-  let total = 0;
-  for (const member of tree) {
-    try {
-      const match = readFileSync(`/proc/${member}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (match) total += Number(match[1]);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return total;
+  return [...tree];
+}
+
+/** Proportional set size, in KiB, of `pid` and every process below it. */
+export function treePssKib(pid) {
+  return processTree(pid).reduce((total, member) => total + processPssKib(member), 0);
 }
 
 function childPids(pid) {

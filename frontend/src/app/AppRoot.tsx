@@ -3,7 +3,8 @@ import { dropBackendSession, onSessionEnded, signOut } from "../bridge/backend";
 import { SignInScreen } from "../signin/SignInScreen";
 import { normaliseUser } from "../signin/normaliseUser";
 import { Banner } from "./components";
-import { Frame, type ScreenId } from "./frame";
+import type { ScreenId } from "./frame";
+import { LoadedFrame, loadFrame, preloadFrame } from "./frameChunk";
 import {
   noteBalance,
   refresh,
@@ -74,6 +75,9 @@ export function AppRoot() {
   const onSignedIn = useCallback(
     async (body: Record<string, unknown>) => {
       setStartupMessage("");
+      // The sign-in page stays until the frame can draw (its chunk is normally in long before); after a
+      // failed load the frame tries again itself.
+      await loadFrame().catch(() => {});
       // Show the frame at once from the sign-in answer; the reload then fills in the rest.
       const record = normaliseUser(body.user);
       if (record) setUser(record);
@@ -100,6 +104,11 @@ export function AppRoot() {
     [user, credits, purchases, refreshSession, noteSessionBalance],
   );
 
+  const signInShown = !session && !loading;
+  useEffect(() => {
+    if (signInShown) preloadFrame();
+  }, [signInShown]);
+
   if (!session) {
     if (loading) return <div className="login" aria-busy="true" />;
     return (
@@ -120,5 +129,5 @@ export function AppRoot() {
       </main>
     );
   }
-  return <Frame session={session} current={current} onNavigate={setCurrent} onSignOut={() => void onSignOut()} />;
+  return <LoadedFrame session={session} current={current} onNavigate={setCurrent} onSignOut={() => void onSignOut()} />;
 }

@@ -44,9 +44,18 @@ describe("shared components", () => {
         <EmptyPanel title="No search yet" body="Results show up here." />
       </>,
     );
-    const logo = container.querySelector("img.logo")!;
-    expect([logo.getAttribute("alt"), logo.getAttribute("width"), logo.getAttribute("height")]).toEqual(["", "24", "24"]);
-    expect(decodeURIComponent(logo.getAttribute("src")!)).toMatch(/^data:image\/svg\+xml,<svg[^>]*viewBox="0 0 200 200"/);
+    // The logo file's shapes, drawn inline as decoration: hidden from screen readers, without the
+    // file's title (which would show as a tooltip).
+    const logo = container.querySelector("svg.logo")!;
+    expect(["aria-hidden", "width", "height", "viewBox"].map((name) => logo.getAttribute(name))).toEqual([
+      "true",
+      "24",
+      "24",
+      "0 0 200 200",
+    ]);
+    expect([...logo.children].map((shape) => shape.tagName)).toEqual(["rect", "path", "g"]);
+    expect(logo.querySelectorAll("g > circle")).toHaveLength(4);
+    expect(logo.querySelector("title")).toBeNull();
     expect(container.querySelector("strong")).toHaveTextContent("ZOLT Quarn");
     expect(container.querySelector(".brand-quarn")).toHaveTextContent("Quarn");
     expect(screen.getByRole("heading", { level: 3, name: "No search yet" })).toBeInTheDocument();

@@ -69,10 +69,24 @@ export function ProgressLine({ label, percent }: { label: ReactNode; percent?: n
   );
 }
 
-const logoDataUrl = `data:image/svg+xml,${encodeURIComponent(logoSvg.trim())}`;
+// The logo is drawn inline, not as an <img> of the file: a picture in SVG makes the engine load its XML
+// parser and build a document of its own for it, memory the sign-in page would carry from the start.
+// The file's title goes, as the logo is decoration beside the product name (and a title would show as a
+// tooltip).
+const logoViewBox = /viewBox="([^"]*)"/.exec(logoSvg)?.[1];
+const logoShapes = logoSvg.replace(/^\s*<svg[^>]*>|<\/svg>\s*$|<title>.*?<\/title>/g, "");
 
 export function LogoMark({ size = 38 }: { size?: number }) {
-  return <img className="logo" alt="" width={size} height={size} src={logoDataUrl} />;
+  return (
+    <svg
+      className="logo"
+      aria-hidden="true"
+      width={size}
+      height={size}
+      viewBox={logoViewBox}
+      dangerouslySetInnerHTML={{ __html: logoShapes }}
+    />
+  );
 }
 
 export function BrandName() {

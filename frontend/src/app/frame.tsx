@@ -5,7 +5,7 @@ import { TikTokFinderScreen } from "../screens/tiktok-finder/TikTokFinderScreen"
 import { TransformStudioScreen } from "../screens/transform-studio/TransformStudioScreen";
 import { YouTubeDownloaderScreen } from "../screens/youtube-downloader/YouTubeDownloaderScreen";
 import { YouTubeFinderScreen } from "../screens/youtube-finder/YouTubeFinderScreen";
-import { compactCount } from "../wording";
+import { compactCount, wholeNumber } from "../wording";
 import { BrandBlock } from "./components";
 import { useFrameInput } from "./frameInput";
 import { SavedFileLog, SavedFileLogContext } from "./savedFiles";
@@ -34,7 +34,6 @@ export const NavItems: readonly NavItem[] = [
 
 const ScreenIds = NavItems.map((item) => item.id);
 const ScreenNames = Object.fromEntries(NavItems.map((item) => [item.id, item.label]));
-const exactCredits = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
 
 export const ScreenHeadings: Readonly<Record<ScreenId, { title: string; lede: string }>> = {
   "tiktok-finder": {
@@ -135,7 +134,7 @@ export function Frame({ session, current, onNavigate, onSignOut }: FrameProps) {
 
 /** The short balance ("2.5K"), with the exact figure as its tooltip and for screen readers. */
 function Balance({ value }: { value: unknown }) {
-  const exact = typeof value === "number" && Number.isFinite(value) ? `${exactCredits.format(value)} credits` : undefined;
+  const exact = typeof value === "number" && Number.isFinite(value) ? `${wholeNumber(value)} credits` : undefined;
   return (
     <strong title={exact}>
       <span aria-hidden={exact ? true : undefined}>{compactCount(value)}</span>

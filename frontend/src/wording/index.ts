@@ -1,5 +1,5 @@
 export { serviceErrorMessage, thrownMessage, creditsRemainingFrom } from "./errors";
-export { progressPercent, compactCount } from "./numbers";
+export { progressPercent, compactCount, wholeNumber } from "./numbers";
 export { StageWording, stageText, isFinishedStatus, isFailedStatus } from "./stages";
 export { LedgerKindLabels, ledgerLabel } from "./ledger";
 export { timestampedName, safeMp4Name } from "./files";

@@ -6,7 +6,15 @@ export function progressPercent(value: unknown): number | undefined {
   return Math.min(100, whole);
 }
 
-const wholeFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
+// Made on first use: a number format loads the engine's locale data, which the sign-in page, formatting
+// nothing, should not pay for at start.
+let wholeFormat: Intl.NumberFormat | undefined;
+
+/** A whole number with thousands separators, such as "12,345". */
+export function wholeNumber(value: number): string {
+  wholeFormat ??= new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
+  return wholeFormat.format(value);
+}
 
 /** No decimals from 10 up, one below (negatives always keep one); never carries into the next unit. */
 function shortDigits(value: number): string {
@@ -30,5 +38,5 @@ export function compactCount(value: unknown): string {
     if (magnitude >= size) return shortDigits(number / size) + suffix;
   }
   // `|| 0` turns a rounded -0 into 0 so that -0.4 does not read "-0".
-  return wholeFormat.format(Math.round(number) || 0);
+  return wholeNumber(Math.round(number) || 0);
 }

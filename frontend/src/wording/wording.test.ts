@@ -19,6 +19,7 @@ import {
   thrownMessage,
   timestampedName,
   trimmedText,
+  wholeNumber,
 } from ".";
 
 const FB = "Fallback.";
@@ -158,6 +159,17 @@ describe("compactCount", () => {
     ["1500", "1.5K"],
   ])("%s → %s", (value, expected) => {
     expect(compactCount(value)).toBe(expected);
+  });
+});
+
+describe("wholeNumber", () => {
+  it.each<[number, string]>([
+    [0, "0"],
+    [12345, "12,345"],
+    [1_234_567.8, "1,234,568"],
+    [-2500.4, "-2,500"],
+  ])("%s → %s", (value, expected) => {
+    expect(wholeNumber(value)).toBe(expected);
   });
 });
 
