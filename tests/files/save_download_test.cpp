@@ -46,6 +46,17 @@ class SaveDownload : public ::testing::Test {
   }
 };
 
+// Whether a save that was refused left the Downloads folder as it was. On Linux the folder must not
+// even have been made; Windows finds the folder only while it exists (the test's home has it made
+// already), so there nothing may be in it.
+bool downloads_untouched(const ScopedEnv& env) {
+#ifdef _WIN32
+  return test::files_in(env.downloads()).empty();
+#else
+  return !fs::exists(env.downloads());
+#endif
+}
+
 struct RefusalCase {
   int status;
   std::string content_type;
@@ -76,7 +87,7 @@ TEST_F(SaveDownload, RefusalsGiveTheServiceSentenceOrTheFallback) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(save("/refuse/" + std::to_string(i), "clip.mp4").error, cases[i].sentence) << "case " << i;
   }
-  EXPECT_FALSE(fs::exists(env.downloads()));
+  EXPECT_TRUE(downloads_untouched(env));
 }
 
 struct SavedCase {
@@ -129,7 +140,7 @@ TEST_F(SaveDownload, RefusedPathSendsNothingAndTouchesNothing) {
     EXPECT_EQ(save(path, "clip.mp4").error, "That request path is not allowed.") << path;
   }
   EXPECT_TRUE(server.requests().empty());
-  EXPECT_FALSE(fs::exists(env.downloads()));
+  EXPECT_TRUE(downloads_untouched(env));
 }
 
 TEST_F(SaveDownload, CleansAndNumbersTheName) {
@@ -298,9 +309,9 @@ TEST_F(SaveDownload, SizeLimitByAnnouncedAndByStreamedLength) {
   start();
   const auto over = std::to_string(kMaxDownloadBytes + 1);
 
-  // Refused at the head: not even the Downloads folder is looked up.
+  // Refused at the head: the Downloads folder is not even made.
   EXPECT_EQ(save("/size/" + over + "/announced", "big.mp4").error, kTooLarge);
-  EXPECT_FALSE(fs::exists(env.downloads()));
+  EXPECT_TRUE(downloads_untouched(env));
 
   // Refused at the piece that crosses the limit, leaving nothing behind.
   EXPECT_EQ(save("/size/" + over + "/streamed", "big.mp4").error, kTooLarge);
@@ -377,6 +388,14 @@ TEST_F(SaveDownload, FolderProblems) {
   server.http().Get("/v", [](const httplib::Request&, httplib::Response& res) { res.set_content("v", "video/mp4"); });
   start();
   test::write_file(env.root / "plain-file", "");
+#ifdef _WIN32
+  // The known folder is looked up only while something has its name: here a plain file.
+  {
+    const test::DownloadsRedirect redirect(env.root / "plain-file");
+    EXPECT_EQ(save("/v", "clip.mp4").error, "Could not open the Downloads folder.");
+  }
+  GTEST_SKIP() << "Wine cannot make a folder whose name is not text (an unpaired surrogate)";
+#else
   test::write_file(env.config / "user-dirs.dirs",
                    "XDG_DOWNLOAD_DIR=\"" + (env.root / "plain-file/dl").string() + "\"\n");
   EXPECT_EQ(save("/v", "clip.mp4").error, "Could not open the Downloads folder.");
@@ -387,6 +406,7 @@ TEST_F(SaveDownload, FolderProblems) {
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.value["path"], (env.home / "dl\xEF\xBF\xBD/clip.mp4").string());
   EXPECT_EQ(test::read_file(env.home / "dl\xff/clip.mp4"), "v");
+#endif
 }
 
 }  // namespace

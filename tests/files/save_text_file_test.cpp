@@ -76,9 +76,17 @@ TEST_F(SaveTextFile, RefusesTextOverTheLimit) {
 
 TEST_F(SaveTextFile, FolderProblemsAndWriteFailuresLeaveNothingBehind) {
   test::write_file(env.root / "plain-file", "");
+#ifdef _WIN32
+  {
+    // The known folder is looked up only while something has its name: here a plain file.
+    const test::DownloadsRedirect redirect(env.root / "plain-file");
+    EXPECT_EQ(save("list.csv", "x").error, "Could not open the Downloads folder.");
+  }
+#else
   test::write_file(env.config / "user-dirs.dirs",
                    "XDG_DOWNLOAD_DIR=\"" + (env.root / "plain-file/dl").string() + "\"\n");
   EXPECT_EQ(save("list.csv", "x").error, "Could not open the Downloads folder.");
+#endif
 
   // Files of this process may not grow past 1 MiB for a moment: the write fails, and the temporary
   // file is removed.

@@ -36,6 +36,17 @@ void break_lock(Guarded<UploadStore>& store) {
   }
 }
 
+// Points the folder the uploads are kept under at `folder`: the runtime folder on Linux, the
+// user's temporary folder (TMP, else TEMP) on Windows.
+void set_temporary_root(ScopedEnv& env, const fs::path& folder) {
+#ifdef _WIN32
+  env.set("TMP", folder.string());
+  env.set("TEMP", folder.string());
+#else
+  env.set("XDG_RUNTIME_DIR", folder.string());
+#endif
+}
+
 class UploadStoreTest : public ::testing::Test {
  protected:
   ScopedEnv env;
@@ -77,10 +88,10 @@ TEST_F(UploadStoreTest, IdsCarryProcessClockAndSequence) {
   const auto before = platform::wall_clock_ns();
   const auto first = id_fields(begin());
   // A failed begin still draws a sequence number.
-  env.set("XDG_RUNTIME_DIR", (env.root / "not-a-folder").string());
+  set_temporary_root(env, env.root / "not-a-folder");
   test::write_file(env.root / "not-a-folder", "");
   EXPECT_EQ(studio_upload_begin(state).error, kCouldNotStart);
-  env.set("XDG_RUNTIME_DIR", env.runtime.string());
+  set_temporary_root(env, env.runtime);
   const auto third = id_fields(begin());
   const auto after = platform::wall_clock_ns();
 
@@ -222,6 +233,9 @@ TEST_F(UploadStoreTest, RefusesAFolderThatIsNotPrivate) {
 }
 
 TEST_F(UploadStoreTest, FallsBackToTheSystemTemporaryFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no runtime folder to fall back from: the user's temporary folder is the only one";
+#endif
   env.set("XDG_RUNTIME_DIR", std::nullopt);
   env.set("TMPDIR", (env.root / "tmp").string());
   const std::string id = begin();

@@ -22,10 +22,12 @@ class SavedFilesTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  // A file the saver wrote and announced.
+  // A file the saver wrote and announced, its path as UTF-8 text, as the saver announces it.
   std::string saved(const std::string& name) {
-    std::string path = (folder_ / name).string();
-    std::ofstream(path) << "video";
+    const std::filesystem::path file = folder_ / std::u8string(name.begin(), name.end());
+    std::ofstream(file) << "video";
+    const std::u8string text = file.u8string();
+    std::string path(text.begin(), text.end());
     files_.remember(CommandResult::success(Json{{"path", path}}));
     return path;
   }
