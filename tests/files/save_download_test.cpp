@@ -356,8 +356,10 @@ TEST_F(SaveDownload, EndlessRedirectsEndWithTheSentence) {
   const std::vector<std::string> answers = {
       // Relative Location, no length: the body lasts until the server closes.
       std::string("HTTP/1.1 302 Found\r\nLocation: /elsewhereHTTP/1*1 200 tinue\r\n\r\n") + std::string(45, '\xff'),
-      // Announced empty body on a connection the server closes anyway.
-      "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n",
+      // Announced empty body on a connection the server closes, and says so. Left unsaid, libcurl may
+      // reuse the connection before it sees the close; the save then keeps its rule that a request
+      // goes out at most once, and says the service could not be reached.
+      "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
       // A longer body announced than sent.
       "HTTP/1.1 301 Moved\r\nLocation: x/../y\r\nContent-Length: 99\r\n\r\nshort",
   };

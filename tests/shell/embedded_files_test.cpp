@@ -34,16 +34,21 @@ TEST(EmbeddedFiles, ThePageAndItsParts) {
   EXPECT_NE(page->find("<title>ZOLT Quarn</title>"), std::string::npos);
   EXPECT_NE(page->find("/zolt-logo-mark.svg"), std::string::npos);
   EXPECT_STREQ(find_asset(kEmbeddedFileTable, "/zolt-logo-mark.svg")->path, "/zolt-logo-mark.svg");
-  // The page loads one module script and one style sheet from /assets/, and each of them is embedded.
-  int scripts = 0, styles = 0;
+  // The page runs one module script and loads one style sheet from /assets/; everything it names
+  // there (the bundler's small runtime, which it only preloads, too) is embedded.
+  int scripts = 0, styles = 0, named = 0;
   for (const auto& file : kEmbeddedFileTable) {
     const std::string path = file.path;
     if (!path.starts_with("/assets/") || page->find("\"" + path + "\"") == std::string::npos) continue;
-    scripts += path.ends_with(".js");
+    ++named;
+    scripts += page->find("src=\"" + path + "\"") != std::string::npos;
     styles += path.ends_with(".css");
   }
   EXPECT_EQ(scripts, 1);
   EXPECT_EQ(styles, 1);
+  int mentioned = 0;
+  for (auto at = page->find("\"/assets/"); at != std::string::npos; at = page->find("\"/assets/", at + 1)) ++mentioned;
+  EXPECT_EQ(named, mentioned);
 }
 
 TEST(EmbeddedFiles, WindowIconsArePngsAtTheWindowManagersSizes) {
