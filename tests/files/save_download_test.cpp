@@ -260,7 +260,12 @@ TEST_F(SaveDownload, StopEndsTransfersInFlightAndLeavesNothing) {
   EXPECT_FALSE(saving.get().ok);
   EXPECT_FALSE(relaying.get().ok);
   EXPECT_TRUE(test::files_in(env.downloads()).empty());
-  // A later call fails at once, without a request.
+  // A later call fails at once, without a request. The server logs the two held requests only once
+  // their handlers have returned, so they are counted first.
+  const auto logged_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (server.requests().size() < 2 && std::chrono::steady_clock::now() < logged_by) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const auto requests = server.requests().size();
   EXPECT_FALSE(save("/streaming", "clip.mp4").ok);
   EXPECT_EQ(server.requests().size(), requests);
