@@ -1,12 +1,12 @@
 #pragma once
-// A WebView2 handler object around a lambda. The SDK's samples build these with WRL's Callback,
-// whose implements.h mingw-w64 does not ship; every handler interface has one Invoke and IUnknown,
-// so this is all of it.
+// A WebView2 handler object around a lambda, as WRL's Callback would make it (mingw-w64 does not
+// ship WRL's implements.h): every handler interface has one Invoke besides IUnknown.
 #include <windows.h>
 #include <wrl/client.h>
 
-#include <atomic>
 #include <utility>
+
+#include "shell/win32/com_object.h"
 
 namespace quarn::shell::win32 {
 
@@ -14,35 +14,15 @@ template <typename Interface, const IID& kIid, typename Function, typename Invok
 class Callback;
 
 template <typename Interface, const IID& kIid, typename Function, typename... Args>
-class Callback<Interface, kIid, Function, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final : public Interface {
+class Callback<Interface, kIid, Function, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
+    : public ComObjectOf<Interface, kIid> {
  public:
   explicit Callback(Function function) : function_(std::move(function)) {}
-  Callback(const Callback&) = delete;
-  Callback& operator=(const Callback&) = delete;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, kIid) || IsEqualIID(iid, IID_IUnknown)) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
 
  private:
-  ~Callback() = default;
-
   Function function_;
-  std::atomic<ULONG> references_{1};
 };
 
 // A new handler, held by the pointer returned.

@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "shell/app_config.h"
 #include "shell/win32/com_callback.h"
+#include "shell/win32/com_object.h"
 #include "shell/win32/wide_text.h"
 
 // The runtime version the SDK was built against, which the build reads from the SDK's own
@@ -22,57 +22,11 @@ namespace quarn::shell::win32 {
 
 namespace {
 
-// A COM object answering for the interfaces in `Interfaces`, each named by its IID at run time.
-template <typename... Interfaces>
-class ComObject : public Interfaces... {
- public:
-  ComObject() = default;
-  ComObject(const ComObject&) = delete;
-  ComObject& operator=(const ComObject&) = delete;
-
- protected:
-  virtual ~ComObject() = default;
-  // The object as the interface `iid` names, or nullptr.
-  virtual void* as(REFIID iid) = 0;
-
-  HRESULT query(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    *object = as(iid);
-    if (!*object) return E_NOINTERFACE;
-    add_reference();
-    return S_OK;
-  }
-  ULONG add_reference() { return ++references_; }
-  ULONG release() {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  std::atomic<ULONG> references_{1};
-};
-
-#define QUARN_IUNKNOWN                                                                                        \
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { return query(iid, object); } \
-  ULONG STDMETHODCALLTYPE AddRef() override { return add_reference(); }                                       \
-  ULONG STDMETHODCALLTYPE Release() override { return release(); }
-
-// A string property WebView2 reads back: a copy it frees with CoTaskMemFree.
-HRESULT copy_out(const std::wstring& value, LPWSTR* out) {
-  if (!out) return E_POINTER;
-  const std::size_t bytes = (value.size() + 1) * sizeof(wchar_t);
-  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-  if (!*out) return E_OUTOFMEMORY;
-  std::copy(value.c_str(), value.c_str() + value.size() + 1, *out);
-  return S_OK;
-}
-
 // The program's own scheme: secure (getUserMedia needs a secure context), with a host ("app").
-class SchemeRegistration final : public ComObject<ICoreWebView2CustomSchemeRegistration> {
+class SchemeRegistration final
+    : public ComObjectOf<ICoreWebView2CustomSchemeRegistration, IID_ICoreWebView2CustomSchemeRegistration> {
  public:
-  QUARN_IUNKNOWN
-  HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* name) override { return copy_out(widen(kAppScheme), name); }
+  HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* name) override { return give_co_string(widen(kAppScheme), name); }
   HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* secure) override { return flag(TRUE, secure); }
   HRESULT STDMETHODCALLTYPE put_TreatAsSecure(BOOL) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetAllowedOrigins(UINT32* count, LPWSTR** origins) override {
@@ -91,12 +45,6 @@ class SchemeRegistration final : public ComObject<ICoreWebView2CustomSchemeRegis
     *out = value;
     return S_OK;
   }
-  void* as(REFIID iid) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2CustomSchemeRegistration)) {
-      return static_cast<ICoreWebView2CustomSchemeRegistration*>(this);
-    }
-    return nullptr;
-  }
 };
 
 // The environment's options: the defaults, and the program's scheme.
@@ -104,13 +52,14 @@ class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOption
  public:
   EnvironmentOptions() { scheme_.Attach(new SchemeRegistration()); }
 
-  QUARN_IUNKNOWN
-  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return copy_out(L"", value); }
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
+    return give_co_string(L"", value);
+  }
   HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return copy_out(L"", value); }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return give_co_string(L"", value); }
   HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
-    return copy_out(QUARN_WEBVIEW2_TARGET_VERSION, value);
+    return give_co_string(QUARN_WEBVIEW2_TARGET_VERSION, value);
   }
   HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
@@ -176,6 +125,12 @@ bool means_no_runtime(HRESULT error) {
 
 }  // namespace
 
+ComPtr<ICoreWebView2EnvironmentOptions> environment_options() {
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  options.Attach(new EnvironmentOptions());
+  return options;
+}
+
 void create_environment(std::function<void(EnvironmentResult)> done) {
   const CreateEnvironment create = load_loader();
   if (!create) {
@@ -183,8 +138,7 @@ void create_environment(std::function<void(EnvironmentResult)> done) {
     return;
   }
   auto once = std::make_shared<std::function<void(EnvironmentResult)>>(std::move(done));
-  ComPtr<ICoreWebView2EnvironmentOptions> options;
-  options.Attach(new EnvironmentOptions());
+  const ComPtr<ICoreWebView2EnvironmentOptions> options = environment_options();
   const auto handler = callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                 IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       [once](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {

@@ -17,6 +17,10 @@ struct EnvironmentResult {
   bool runtime_missing = false;  // no WebView2 runtime (or loader) for this user
 };
 
+// The options the environment is created with: the defaults, the SDK's target runtime version,
+// and the program's scheme.
+ComPtr<ICoreWebView2EnvironmentOptions> environment_options();
+
 // Starts creating the environment; `done` runs on the main thread, once.
 void create_environment(std::function<void(EnvironmentResult)> done);
 

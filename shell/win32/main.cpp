@@ -70,8 +70,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     if (backend) {
       try {
-        window = std::make_unique<win32::MainWindow>(*backend, [&window](HRESULT error, bool runtime_missing) {
-          if (runtime_missing) tell_runtime_missing(window ? window->handle() : nullptr);
+        // The message is the window's own (modal to it), even when creating the view fails
+        // before the window's constructor has returned.
+        window = std::make_unique<win32::MainWindow>(*backend, [](HWND owner, HRESULT error, bool runtime_missing) {
+          if (runtime_missing) tell_runtime_missing(owner);
           fail_run(runtime_missing ? "the WebView2 runtime was not found (" + hresult_text(error) + ")"
                                    : "the web view could not be created (" + hresult_text(error) + ")");
         });

@@ -9,6 +9,7 @@
 #include "shell/page_scripts.h"
 #include "shell/win32/app_requests.h"
 #include "shell/win32/com_callback.h"
+#include "shell/win32/context_menu.h"
 #include "shell/win32/desktop.h"
 #include "shell/win32/environment.h"
 #include "shell/win32/shortcuts.h"
@@ -25,34 +26,9 @@ struct NumberedCall final : Exchange {
   std::string number;
 };
 
-// The context menu keeps the edit items, and only in a text field; elsewhere there is none.
-bool is_edit_item(const std::string& name) {
-  return name == "cut" || name == "copy" || name == "paste" || name == "selectAll";
-}
-
-void keep_edit_items(ICoreWebView2ContextMenuRequestedEventArgs* args) {
-  ComPtr<ICoreWebView2ContextMenuTarget> target;
-  BOOL editable = FALSE;
-  if (FAILED(args->get_ContextMenuTarget(&target)) || FAILED(target->get_IsEditable(&editable)) || !editable) {
-    args->put_Handled(TRUE);
-    return;
-  }
-  ComPtr<ICoreWebView2ContextMenuItemCollection> items;
-  UINT32 count = 0;
-  if (FAILED(args->get_MenuItems(&items)) || FAILED(items->get_Count(&count))) return;
-  for (UINT32 index = count; index-- > 0;) {
-    ComPtr<ICoreWebView2ContextMenuItem> item;
-    LPWSTR name = nullptr;
-    if (SUCCEEDED(items->GetValueAtIndex(index, &item)) && SUCCEEDED(item->get_Name(&name)) &&
-        !is_edit_item(take_co_string(name))) {
-      items->RemoveValueAtIndex(index);
-    }
-  }
-}
-
 }  // namespace
 
-MainWindow::MainWindow(Backend& backend, std::function<void(HRESULT, bool)> failed)
+MainWindow::MainWindow(Backend& backend, std::function<void(HWND, HRESULT, bool)> failed)
     : EngineBase(backend, kEmbeddedFileTable, kWebView2BridgeScript),
       failed_(std::move(failed)),
       window_({
@@ -70,7 +46,7 @@ MainWindow::MainWindow(Backend& backend, std::function<void(HRESULT, bool)> fail
       notice_icon_(window_.handle(), window_.small_icon()) {
   create_environment([this](EnvironmentResult result) {
     if (!result.environment) {
-      failed_(result.error, result.runtime_missing);
+      failed_(window_.handle(), result.error, result.runtime_missing);
       return;
     }
     on_environment(std::move(result.environment));
@@ -87,20 +63,20 @@ void MainWindow::on_environment(ComPtr<ICoreWebView2Environment> environment) {
                              IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       [this](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
         if (FAILED(result) || !controller) {
-          failed_(FAILED(result) ? result : E_FAIL, false);
+          failed_(window_.handle(), FAILED(result) ? result : E_FAIL, false);
         } else {
           on_controller(controller);
         }
         return S_OK;
       });
   const HRESULT started = environment_->CreateCoreWebView2Controller(window_.handle(), done.Get());
-  if (FAILED(started)) failed_(started, false);
+  if (FAILED(started)) failed_(window_.handle(), started, false);
 }
 
 void MainWindow::on_controller(ComPtr<ICoreWebView2Controller> controller) {
   controller_ = std::move(controller);
   if (FAILED(controller_->get_CoreWebView2(&view_))) {
-    failed_(E_FAIL, false);
+    failed_(window_.handle(), E_FAIL, false);
     return;
   }
   controller_->put_Bounds(window_.client());

@@ -19,7 +19,7 @@ class MainWindow final : public EngineBase {
  public:
   // `failed` is called when no web view can be shown (the runtime is missing, or it would not
   // start), with the cause; the window is then closed.
-  MainWindow(Backend& backend, std::function<void(HRESULT error, bool runtime_missing)> failed);
+  MainWindow(Backend& backend, std::function<void(HWND window, HRESULT error, bool runtime_missing)> failed);
   ~MainWindow() override;
 
   HWND handle() const { return window_.handle(); }
@@ -47,7 +47,7 @@ class MainWindow final : public EngineBase {
   void zoom(int direction);
   std::string page_uri() const;
 
-  std::function<void(HRESULT, bool)> failed_;
+  std::function<void(HWND, HRESULT, bool)> failed_;
   Window window_;
   NoticeIcon notice_icon_;
   std::string notice_screen_;

@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+
 namespace quarn::shell::win32 {
 
 std::wstring widen(std::string_view text) {
@@ -26,6 +28,15 @@ std::string take_co_string(LPWSTR text) {
   std::string utf8 = narrow(text);
   CoTaskMemFree(text);
   return utf8;
+}
+
+HRESULT give_co_string(std::wstring_view value, LPWSTR* out) {
+  if (!out) return E_POINTER;
+  *out = static_cast<LPWSTR>(CoTaskMemAlloc((value.size() + 1) * sizeof(wchar_t)));
+  if (!*out) return E_OUTOFMEMORY;
+  std::copy(value.begin(), value.end(), *out);
+  (*out)[value.size()] = L'\0';
+  return S_OK;
 }
 
 }  // namespace quarn::shell::win32

@@ -14,4 +14,7 @@ std::string narrow(std::wstring_view text);
 // A string WebView2 allocated for the caller (CoTaskMemAlloc), as UTF-8; freed here.
 std::string take_co_string(LPWSTR text);
 
+// A string property read back from an object of ours: a copy the caller frees with CoTaskMemFree.
+HRESULT give_co_string(std::wstring_view value, LPWSTR* out);
+
 }  // namespace quarn::shell::win32

@@ -1,7 +1,8 @@
 // Starts the Windows program and looks at it from outside, as a user's desktop would: its window's
-// size and smallest size, its version resource, the common-controls library it loaded,
-// and the message it shows when the WebView2 runtime is missing, which it then closes. No WebView2
-// runtime exists where this runs, so that message is where the program's start must end.
+// size and smallest size, its version resource, the common-controls library it loaded, and the
+// message it shows, owned by that window, when the WebView2 runtime is missing, which it then
+// closes. No WebView2 runtime exists where this runs, so that message is where the program's start
+// must end.
 //
 //   window_probe <program.exe> <result file> [--message-only]
 //
@@ -147,6 +148,8 @@ void check_start(const PROCESS_INFORMATION& started, const std::wstring& program
   if (!message_only) {
     HWND window = find_window(started.dwProcessId, L"#32770", true);
     expect(window != nullptr, "the program showed no window of its own");
+    // Modal to the window: it cannot fall behind it, and the window takes no clicks meanwhile.
+    expect(GetWindow(box, GW_OWNER) == window, "the message box does not belong to the program's window");
     check_window(window, program, started.hProcess);
   }
 

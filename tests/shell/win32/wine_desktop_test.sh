@@ -5,11 +5,13 @@
 #
 #   wine_desktop_test.sh window <window_probe.exe> <zolt-quarn.exe>
 #       the window, its resources and the runtime-missing message, then the start-up failure
+#   wine_desktop_test.sh gtest <tests.exe>
+#       a GoogleTest program whose tests open windows of their own
 #   wine_desktop_test.sh installer <window_probe.exe> <setup.exe> <app id>
 #       a silent install places the program, its loader and the shortcut; the installed program
 #       reaches the runtime-missing message; a silent uninstall leaves none of it behind
 set -euo pipefail
-mode=$1 probe=$2 target=$3
+mode=$1 probe=$2 target=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -17,15 +19,22 @@ windows_path() { winepath -w "$1" 2>/dev/null; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
 folder_of() { unix_path "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
 
-# Runs the probe against a program on a fresh display; fails with the probe's own finding.
+# Runs a Windows program inside Wine's virtual desktop on a fresh display. The program's own exit
+# status does not come back from there: it reports through a file.
+on_desktop() {  # program (Unix path), arguments...
+  local program=$1
+  shift
+  xvfb-run -a -s "-screen 0 1600x1000x24" \
+    wine explorer /desktop="quarn-test-$$,1600x1000" "$(windows_path "$program")" "$@" >/dev/null 2>&1 || true
+}
+
+# Runs the probe against a program; fails with the probe's own finding.
 probe_program() {  # program (Unix path), probe options...
   local program=$1
   shift
   local result=$work/result.txt
   rm -f "$result"
-  xvfb-run -a -s "-screen 0 1600x1000x24" \
-    wine explorer /desktop="quarn-test-$$,1600x1000" "$(windows_path "$probe")" "$(windows_path "$program")" \
-    "$(windows_path "$result")" "$@" >/dev/null 2>&1 || true
+  on_desktop "$probe" "$(windows_path "$program")" "$(windows_path "$result")" "$@"
   [ -f "$result" ] || { echo "the probe left no result"; return 1; }
   [ "$(tr -d '\r' <"$result")" = ok ] || { echo "probe: $(cat "$result")"; return 1; }
 }
@@ -33,6 +42,14 @@ probe_program() {  # program (Unix path), probe options...
 case $mode in
   window)
     probe_program "$target"
+    ;;
+  gtest)
+    report=$work/report.xml
+    on_desktop "$probe" --gtest_output="xml:$(windows_path "$report")"
+    [ -f "$report" ] || { echo "the tests left no report"; exit 1; }
+    grep -o '<failure message="[^"]*"' "$report" || true
+    grep -q '<testsuites tests="[1-9][0-9]*" failures="0" disabled="0" errors="0"' "$report" ||
+      { echo "the tests failed: $(head -3 "$report" | tail -1)"; exit 1; }
     ;;
   installer)
     app_id=$4
