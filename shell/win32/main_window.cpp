@@ -43,7 +43,7 @@ MainWindow::MainWindow(Backend& backend, std::function<void(HWND, HRESULT, bool)
               },
           .notice_clicked = [this] { on_notice_clicked(notice_screen_); },
       }),
-      notice_icon_(window_.handle(), window_.small_icon()) {
+      notice_(window_.handle(), window_.small_icon()) {
   create_environment([this](EnvironmentResult result) {
     if (!result.environment) {
       failed_(window_.handle(), result.error, result.runtime_missing);
@@ -245,7 +245,7 @@ bool MainWindow::window_is_active() const { return window_.is_active(); }
 
 void MainWindow::notify(const FinishedNotice& notice) {
   notice_screen_ = notice.screen;
-  notice_icon_.show(notice.title, notice.body);
+  notice_.show(notice.title, notice.body);
 }
 
 void MainWindow::present_window() { window_.present(); }

@@ -49,7 +49,7 @@ class MainWindow final : public EngineBase {
 
   std::function<void(HWND, HRESULT, bool)> failed_;
   Window window_;
-  NoticeIcon notice_icon_;
+  Notice notice_;
   std::string notice_screen_;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;

@@ -9,6 +9,9 @@ namespace quarn::shell::win32 {
 
 namespace {
 
+// The notification-area icon's id, which comes back with its messages as their wparam.
+constexpr UINT kNoticeIconId = 1;
+
 template <std::size_t N>
 void copy_text(wchar_t (&into)[N], const std::wstring& text) {
   const std::size_t size = std::min(text.size(), N - 1);
@@ -21,7 +24,7 @@ void copy_text(wchar_t (&into)[N], const std::wstring& text) {
 NoticeIcon::NoticeIcon(HWND window, HICON icon) {
   data_.cbSize = sizeof data_;
   data_.hWnd = window;
-  data_.uID = 1;
+  data_.uID = kNoticeIconId;
   data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data_.uCallbackMessage = kNoticeMessage;
   data_.hIcon = icon;
@@ -42,6 +45,15 @@ void NoticeIcon::show(const std::string& title, const std::string& body) {
   copy_text(notice.szInfoTitle, widen(title));
   copy_text(notice.szInfo, widen(body));
   Shell_NotifyIconW(NIM_MODIFY, &notice);
+}
+
+Notice::Notice(HWND window, HICON icon)
+    : balloon_(window, icon),
+      toast_(widen(kAppId), window, kNoticeMessage, kNoticeIconId, MAKELPARAM(NIN_BALLOONUSERCLICK, 0)) {}
+
+void Notice::show(const std::string& title, const std::string& body) {
+  if (toast_.channel() == NoticeChannel::kToast && toast_.show(widen(title), widen(body))) return;
+  balloon_.show(title, body);
 }
 
 }  // namespace quarn::shell::win32

@@ -44,8 +44,13 @@ TEST(AppRequest, ReadsMethodPathQueryAndKeyFromTheSdkRequest) {
        "k-123"},
       {"the key header in another case", L"POST", L"zolt-quarn://app/x", {{L"x-quarn-call-key", L"k"}}, "/x", {}, "k"},
       {"an empty key is a key", L"POST", L"zolt-quarn://app/x", {{L"X-Quarn-Call-Key", L""}}, "/x", {}, ""},
-      {"an address off the program's origin has no path", L"GET", L"https://elsewhere.example/assets/index.js", {},
-       "", {}, std::nullopt},
+      {"an address off the program's origin has no path",
+       L"GET",
+       L"https://elsewhere.example/assets/index.js",
+       {},
+       "",
+       {},
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,7 +81,9 @@ TEST(AppRequest, AnswerHandsTheViewTheEnginesResponse) {
        {200, "text/html; charset=utf-8", "<!doctype html><p>\xC3\xA9</p>", "default-src 'self'"},
        L"OK",
        L"Content-Type: text/html; charset=utf-8\r\nContent-Security-Policy: default-src 'self'"},
-      {"bytes as they are", {200, "application/octet-stream", binary, std::nullopt}, L"OK",
+      {"bytes as they are",
+       {200, "application/octet-stream", binary, std::nullopt},
+       L"OK",
        L"Content-Type: application/octet-stream"},
       {"a missing file", {404, "text/plain", "", std::nullopt}, L"Not Found", L"Content-Type: text/plain"},
   };
@@ -117,8 +124,8 @@ TEST(AppRequest, BodyIsReadWholeFromItsStartUpToALittleOverTheLimit) {
     const char* what;
     std::size_t size;
   };
-  const Case cases[] = {{"empty", 0}, {"small", 10}, {"exactly the limit", kLimit}, {"one over", kLimit + 1},
-                        {"far over", 4 * kLimit}};
+  const Case cases[] = {
+      {"empty", 0}, {"small", 10}, {"exactly the limit", kLimit}, {"one over", kLimit + 1}, {"far over", 4 * kLimit}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string body(c.size, '\0');
@@ -127,8 +134,7 @@ TEST(AppRequest, BodyIsReadWholeFromItsStartUpToALittleOverTheLimit) {
     exchange.request->method = L"POST";
     exchange.request->content = testing::memory_stream(body);
     // The view may hand over a stream it has already read from.
-    exchange.request->content->Seek(LARGE_INTEGER{.QuadPart = static_cast<LONGLONG>(c.size)}, STREAM_SEEK_SET,
-                                     nullptr);
+    exchange.request->content->Seek(LARGE_INTEGER{.QuadPart = static_cast<LONGLONG>(c.size)}, STREAM_SEEK_SET, nullptr);
     std::optional<std::string> read;
     exchange.open()->read_body(kLimit, [&](std::optional<std::string> got) { read = std::move(got); });
     ASSERT_TRUE(read.has_value());

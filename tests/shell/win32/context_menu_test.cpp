@@ -8,9 +8,10 @@ namespace quarn::shell::win32 {
 namespace {
 
 // Names WebView2 gives its items (a selection inside a text field, then a link on the page).
-const std::vector<std::wstring> kOffered = {L"emoji",       L"undo",       L"redo",     L"cut",
-                                            L"copy",        L"paste",      L"selectAll", L"spellCheck",
-                                            L"openLinkInNewWindow", L"saveLinkAs", L"print",  L"inspectElement"};
+const std::vector<std::wstring> kOffered = {L"emoji",      L"undo",       L"redo",
+                                            L"cut",        L"copy",       L"paste",
+                                            L"selectAll",  L"spellCheck", L"openLinkInNewWindow",
+                                            L"saveLinkAs", L"print",      L"inspectElement"};
 
 TEST(ContextMenu, KeepsOnlyTheEditItemsAndOnlyInATextField) {
   struct Case {
@@ -23,7 +24,10 @@ TEST(ContextMenu, KeepsOnlyTheEditItemsAndOnlyInATextField) {
       {"a text field", true, kOffered, {L"cut", L"copy", L"paste", L"selectAll"}, false},
       {"a text field offering no edit item", true, {L"inspectElement", L"print"}, {}, false},
       {"the page", false, kOffered, kOffered, true},
-      {"a link", false, {L"openLinkInNewWindow", L"copyLinkLocation"}, {L"openLinkInNewWindow", L"copyLinkLocation"},
+      {"a link",
+       false,
+       {L"openLinkInNewWindow", L"copyLinkLocation"},
+       {L"openLinkInNewWindow", L"copyLinkLocation"},
        true},
   };
   for (const Case& c : cases) {

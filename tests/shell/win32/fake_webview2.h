@@ -66,13 +66,12 @@ class FakeRequest final : public ComObjectOf<ICoreWebView2WebResourceRequest, II
   std::wstring uri;
   std::wstring method = L"GET";
   std::map<std::wstring, std::wstring> headers;
-  ComPtr<IStream> content;          // none: a request without a body
-  HRESULT content_result = S_OK;    // what get_Content answers
+  ComPtr<IStream> content;        // none: a request without a body
+  HRESULT content_result = S_OK;  // what get_Content answers
 };
 
 // A response as the environment makes it, holding what it was made with.
-class FakeResponse final
-    : public ComObjectOf<ICoreWebView2WebResourceResponse, IID_ICoreWebView2WebResourceResponse> {
+class FakeResponse final : public ComObjectOf<ICoreWebView2WebResourceResponse, IID_ICoreWebView2WebResourceResponse> {
  public:
   HRESULT STDMETHODCALLTYPE get_Content(IStream** value) override;
   HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
@@ -93,8 +92,8 @@ class FakeResponse final
 
 class FakeEnvironment final : public ComObjectOf<ICoreWebView2Environment, IID_ICoreWebView2Environment> {
  public:
-  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
-      HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
+  HRESULT STDMETHODCALLTYPE
+  CreateCoreWebView2Controller(HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
@@ -107,8 +106,8 @@ class FakeEnvironment final : public ComObjectOf<ICoreWebView2Environment, IID_I
   HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override { return E_NOTIMPL; }
 };
 
-class FakeRequestArgs final : public ComObjectOf<ICoreWebView2WebResourceRequestedEventArgs,
-                                                 IID_ICoreWebView2WebResourceRequestedEventArgs> {
+class FakeRequestArgs final
+    : public ComObjectOf<ICoreWebView2WebResourceRequestedEventArgs, IID_ICoreWebView2WebResourceRequestedEventArgs> {
  public:
   explicit FakeRequestArgs(ComPtr<FakeRequest> request) : request(std::move(request)) {}
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** value) override;
@@ -163,8 +162,7 @@ class FakeMenuItems final
   std::vector<ComPtr<FakeMenuItem>> items_;
 };
 
-class FakeMenuTarget final
-    : public ComObjectOf<ICoreWebView2ContextMenuTarget, IID_ICoreWebView2ContextMenuTarget> {
+class FakeMenuTarget final : public ComObjectOf<ICoreWebView2ContextMenuTarget, IID_ICoreWebView2ContextMenuTarget> {
  public:
   explicit FakeMenuTarget(bool editable) : editable(editable) {}
   HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_CONTEXT_MENU_TARGET_KIND*) override { return E_NOTIMPL; }
@@ -187,8 +185,8 @@ class FakeMenuTarget final
   bool editable;
 };
 
-class FakeMenuArgs final : public ComObjectOf<ICoreWebView2ContextMenuRequestedEventArgs,
-                                              IID_ICoreWebView2ContextMenuRequestedEventArgs> {
+class FakeMenuArgs final
+    : public ComObjectOf<ICoreWebView2ContextMenuRequestedEventArgs, IID_ICoreWebView2ContextMenuRequestedEventArgs> {
  public:
   FakeMenuArgs(bool editable, const std::vector<std::wstring>& names)
       : target(make<FakeMenuTarget>(editable)), items(make<FakeMenuItems>(names)) {}

@@ -26,7 +26,8 @@ TEST(Window, CarriesTheProgramsIconAsItsBigAndSmallIcon) {
     WPARAM which;
     int width_metric, height_metric;
   };
-  for (const Case& c : {Case{"big", ICON_BIG, SM_CXICON, SM_CYICON}, Case{"small", ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+  for (const Case& c :
+       {Case{"big", ICON_BIG, SM_CXICON, SM_CYICON}, Case{"small", ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
     SCOPED_TRACE(c.what);
     const auto icon = reinterpret_cast<HICON>(SendMessageW(window.handle(), WM_GETICON, c.which, 0));
     ASSERT_NE(icon, nullptr);
