@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <system_error>
 
 namespace quarn {
@@ -66,6 +67,33 @@ class Handle {
 Handle open_name(const fs::path& path, DWORD access, DWORD sharing, DWORD disposition, DWORD attributes = 0) {
   return Handle(CreateFileW(path.c_str(), access, sharing, nullptr, disposition,
                             attributes | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// Another program may hold a file for a moment with no sharing (an indexer, a virus scanner, or a
+// save here checking whether a temporary file is a leftover): Windows then refuses to open or move
+// it with a sharing violation. Such holds last milliseconds, so a save tries again for about a
+// second before it gives up. `attempt` reports failure through GetLastError.
+template <typename Attempt>
+bool retry_while_held(Attempt attempt) {
+  for (DWORD wait_ms = 1;; wait_ms *= 2) {
+    if (attempt()) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) || wait_ms > 512) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(wait_ms);
+  }
+}
+
+// open_name for a file that another program may be holding for a moment.
+Handle open_held_name(const fs::path& path, DWORD access) {
+  std::optional<Handle> file;
+  retry_while_held([&] {
+    file.emplace(open_name(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+    return file->valid();
+  });
+  return std::move(*file);
 }
 
 std::optional<BY_HANDLE_FILE_INFORMATION> information(HANDLE handle) {
@@ -176,8 +204,7 @@ bool name_is_free(const fs::path& path) {
 }
 
 bool OwnedFile::still_ours() const {
-  const Handle opened =
-      open_name(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  const Handle opened = open_held_name(path, FILE_READ_ATTRIBUTES);
   const auto info = opened.valid() ? information(opened.get()) : std::nullopt;
   return info && same_file(*info, device, inode);
 }
@@ -185,8 +212,7 @@ bool OwnedFile::still_ours() const {
 // Checks and deletes through one handle, so that a file swapped in under the name meanwhile is
 // never the one deleted.
 void OwnedFile::remove_if_ours() const {
-  const Handle opened = open_name(path, DELETE | FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  const Handle opened = open_held_name(path, DELETE | FILE_READ_ATTRIBUTES);
   const auto info = opened.valid() ? information(opened.get()) : std::nullopt;
   if (info && same_file(*info, device, inode)) delete_by_handle(opened.get());
 }
@@ -223,7 +249,7 @@ bool remove_if_left_over(const fs::path& path, std::chrono::seconds age) {
 }
 
 bool move_without_replacing(const fs::path& from, const fs::path& to, bool& taken) {
-  if (MoveFileExW(from.c_str(), to.c_str(), 0)) return true;
+  if (retry_while_held([&] { return MoveFileExW(from.c_str(), to.c_str(), 0) != 0; })) return true;
   taken = name_taken(GetLastError());
   return false;
 }

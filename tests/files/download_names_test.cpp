@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <latch>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "files/download_names.h"
 #include "files/file_system.h"
+#include "platform.h"
 #include "scoped_env.h"
 
 namespace quarn {
@@ -198,6 +200,24 @@ TEST_F(DownloadFolder, NameTakenMeanwhileGivesTheNextFreeName) {
   touch("clip.mp4", "theirs, made while the save ran");
   EXPECT_EQ(move_to_free_name(*temporary, folder, "clip.mp4"), folder / "clip-2.mp4");
   EXPECT_EQ(test::read_file(folder / "clip.mp4"), "theirs, made while the save ran");
+}
+
+// Another program (or another save checking for leftovers) may open a finished temporary file for
+// a moment, just as it is checked and moved: the save waits the moment out instead of failing.
+TEST_F(DownloadFolder, TemporaryHeldForAMomentStillMoves) {
+  auto temporary = create_temporary_for(*free_download_name(folder, "clip.mp4"));
+  ASSERT_TRUE(temporary && write_all(temporary->fd.get(), "ours", 4) && temporary->fd.close_checked());
+  std::promise<void> holding;
+  std::thread holder([&] {
+    const test::FileHold hold(temporary->path);
+    holding.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  });
+  holding.get_future().wait();
+  EXPECT_EQ(move_to_free_name(*temporary, folder, "clip.mp4"), folder / "clip.mp4");
+  holder.join();
+  EXPECT_EQ(test::read_file(folder / "clip.mp4"), "ours");
+  EXPECT_EQ(test::files_in(folder).size(), 1u);
 }
 
 TEST_F(DownloadFolder, RemovesOnlyItsOwnFile) {

@@ -25,6 +25,20 @@ std::filesystem::path make_temp_folder(std::string_view prefix);
 // writing (which on Windows keeps others from opening it to write).
 void age_file(const std::filesystem::path& path, std::chrono::seconds age);
 
+// Holds the file open as another program may for a moment (an indexer, a virus scanner): on
+// Windows with no sharing, so that nothing else can open, move or delete it until the hold ends.
+// Linux has no such locks; there the hold changes nothing for others.
+class FileHold {
+ public:
+  explicit FileHold(const std::filesystem::path& path);
+  ~FileHold();
+  FileHold(const FileHold&) = delete;
+  FileHold& operator=(const FileHold&) = delete;
+
+ private:
+  std::intptr_t handle_;
+};
+
 // Points the user's Downloads folder, as the program looks it up, at `folder` until the returned
 // object is destroyed. On Linux the environment (HOME, XDG_CONFIG_HOME) already does that, and this
 // does nothing; Windows keeps the folder in the user's registry, shared by every process of the

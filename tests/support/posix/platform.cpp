@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,6 +46,11 @@ std::filesystem::path make_temp_folder(std::string_view prefix) {
 void age_file(const std::filesystem::path& path, std::chrono::seconds age) {
   std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
 }
+
+FileHold::FileHold(const std::filesystem::path& path) : handle_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (handle_ < 0) throw std::runtime_error("the file could not be opened to hold it");
+}
+FileHold::~FileHold() { ::close(static_cast<int>(handle_)); }
 
 DownloadsRedirect::DownloadsRedirect(const std::filesystem::path&) {}
 DownloadsRedirect::~DownloadsRedirect() = default;

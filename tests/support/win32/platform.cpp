@@ -71,6 +71,14 @@ void age_file(const std::filesystem::path& path, std::chrono::seconds age) {
   if (!set) throw std::runtime_error("the file's time could not be set");
 }
 
+FileHold::FileHold(const std::filesystem::path& path)
+    : handle_(reinterpret_cast<std::intptr_t>(
+          CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {
+  if (reinterpret_cast<HANDLE>(handle_) == INVALID_HANDLE_VALUE)
+    throw std::runtime_error("the file could not be opened to hold it");
+}
+FileHold::~FileHold() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
 DownloadsRedirect::DownloadsRedirect(const std::filesystem::path& folder) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
