@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the package with cpack into a temporary folder, then checks it: lintian (pedantic, no error
-# or warning), appstreamcli and desktop-file-validate on what it installs, the files it must hold,
-# a stripped executable, the Depends field, a --help without test-only options, and a copyright
-# file that names every npm package in the front end's bundle.
+# Checks the package that cpack built from BUILD_DIR into BUILD_DIR/package (scripts/test.sh builds
+# it before the tests): lintian (pedantic, no error or warning), appstreamcli and
+# desktop-file-validate on what it installs, the files it must hold, a stripped executable, the
+# Depends field, a --help without test-only options, and a copyright file that names every npm
+# package in the front end's bundle. It never runs cpack itself: cpack first builds the whole tree,
+# which would relink the programs that the tests running beside this one are starting.
 #   check_package.sh BUILD_DIR COPYRIGHT_FILE
 set -uo pipefail
 build=$1
@@ -22,8 +24,17 @@ fail() {
   failures=$((failures + 1))
 }
 
-cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$work"/*.deb)
+make_package="cpack --config $build/CPackConfig.cmake -B $build/package"
+debs=("$build"/package/*.deb)
+if [ ! -f "${debs[0]}" ] || ((${#debs[@]} > 1)); then
+  echo "FAIL: expected one package in $build/package, found: ${debs[*]}; build it with: $make_package"
+  exit 1
+fi
+deb=${debs[0]}
+if [ "$deb" -ot "$build/bin/zolt-quarn" ]; then
+  echo "FAIL: $deb is older than the program it should hold; build it again with: $make_package"
+  exit 1
+fi
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 echo "--- lintian --pedantic"
