@@ -61,8 +61,8 @@ class RecordingPlatform final : public EngineBase {
   void post_reply(Exchange& call, const std::string& reply) override {
     replies[static_cast<Tagged&>(call).tag] = reply;
   }
-  void open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) override {
-    log.push_back("open " + uri + (app ? " with " + *app : ""));
+  void open_uri(const std::string& uri, ReplySink done) override {
+    log.push_back("open " + uri);
     done(CommandResult::success(nullptr));
   }
   void open_file(const std::string& path, ReplySink done) override {
@@ -214,7 +214,12 @@ TEST_F(EngineTest, OperationsRefuseArgumentsThatDoNotFitInTheBackendsWords) {
   } cases[] = {
       {"open_url", Json::object(), "The command open_url needs the argument url."},
       {"open_url", {{"url", 7}}, "The argument url of open_url must be text."},
-      {"open_url", {{"url", "https://example.com/"}, {"with", 5}}, "The argument with of open_url must be text."},
+      // Only the desktop's default handler opens an address: a page that names a program is refused,
+      // whatever it names it with.
+      {"open_url", {{"url", "https://example.com/"}, {"with", "org.example.Player.desktop"}}, kOpensWithDefaultOnly},
+      {"open_url", {{"url", "https://example.com/"}, {"with", "firefox.exe"}}, kOpensWithDefaultOnly},
+      {"open_url", {{"url", "https://example.com/"}, {"with", 5}}, kOpensWithDefaultOnly},
+      {"open_url", {{"url", "https://example.com/"}, {"with", ""}}, kOpensWithDefaultOnly},
       {"open_url", Json::array({"https://example.com/"}), "The command open_url takes its arguments as an object."},
       {"open_url", {{"url", "file:///etc/passwd"}}, "Only http, https, mailto and tel addresses can be opened."},
       {"open_url", {{"url", "javascript:alert(1)"}}, "Only http, https, mailto and tel addresses can be opened."},
@@ -255,10 +260,6 @@ TEST_F(EngineTest, OperationsThatFitReachTheDesktop) {
   } cases[] = {
       {"open_url", {{"url", "mailto:someone@example.com"}}, true, {"open mailto:someone@example.com"}},
       {"open_url", {{"url", "https://example.com/"}, {"with", nullptr}}, true, {"open https://example.com/"}},
-      {"open_url",
-       {{"url", "https://example.com/"}, {"with", "org.example.Player.desktop"}},
-       true,
-       {"open https://example.com/ with org.example.Player.desktop"}},
       {"reveal_item", {{"path", item.string()}}, true, {"reveal " + item.string()}},
       {"notify_finished", {{"screen", "youtube-finder"}, {"title", "Done"}, {"body", "12 channels."}}, true, {}},
       {"notify_finished",
