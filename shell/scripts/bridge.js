@@ -97,7 +97,8 @@
     } catch (error) {
       return reject('The arguments cannot be sent to ZOLT Quarn: ' + plainReason(error) + '.');
     }
-    // Put together here, out of reach of anything the page could hook on the way.
+    // Put together here, out of reach of anything the page could hook on the way. The key comes
+    // first, written just so: the program checks it there before it reads the rest.
     return post('{"key":"' + callKey + '","call":' + text + '}').then(settle, (error) => reject(plainReason(error)));
   };
 

@@ -138,8 +138,10 @@ class EngineTest : public ::testing::Test {
   Json send(const std::optional<std::string>& message, const std::string& page = kPage) {
     return reply(post(message, page));
   }
-  std::string keyed(const std::string& command, const Json& args) const {
-    return Json{{"key", key}, {"call", {{"command", command}, {"args", args}}}}.dump();
+  // A call as the bridge script writes it: the key first.
+  std::string keyed(const std::string& command, const Json& args, std::size_t padding = 0) const {
+    const Json call = {{"command", command}, {"args", args}};
+    return R"({"key":")" + key + R"(","call":)" + call.dump() + "}" + std::string(padding, ' ');
   }
   Json call(const std::string& command, const Json& args) { return send(keyed(command, args)); }
 
@@ -198,10 +200,51 @@ TEST_F(EngineTest, TheChannelRunsOnlyTheOwnPagesKeyedCalls) {
       {"not JSON", "{\"key\":", kPage, failure(kRefusal)},
       {"keyed, another page", keyed("no_such_command", Json::object()), "https://example.com/", failure(kRefusal)},
       {"keyed, no page", keyed("no_such_command", Json::object()), "", failure(kRefusal)},
-      {"keyed, no command", Json{{"key", key}, {"call", {{"args", Json::object()}}}}.dump(), kPage,
+      {"keyed, no command", R"({"key":")" + key + R"(","call":{"args":{}}})", kPage,
        failure("The call could not be read: it must name a command and carry its arguments.")},
+      // The key is read from the start of the message, as the bridge script writes it, before the
+      // rest is parsed: the same envelope with the call first is not the page's.
+      {"key after the call", Json{{"call", call}, {"key", key}}.dump(), kPage, failure(kRefusal)},
+      {"key with a space", R"({"key": ")" + key + R"(","call":{"command":"no_such_command","args":{}}})", kPage,
+       failure(kRefusal)},
+      {"keyed, then a later key",
+       R"({"key":")" + key + R"(","call":{"command":"no_such_command","args":{}},"key":"0"})", kPage,
+       failure(kRefusal)},
   };
   for (const auto& c : cases) EXPECT_EQ(send(c.message, c.page), c.expected) << c.name;
+}
+
+// A message over the size limit is refused before it is parsed, so its call never runs; one at the
+// limit runs. A message from elsewhere is refused as such whatever its size.
+TEST_F(EngineTest, MessagesOverTheSizeLimitAreRefusedUnread) {
+  const Json fetch = {{"method", "GET"}, {"path", "/api/archive/result/7"}};
+  const std::size_t unpadded = keyed("http_json", fetch).size();
+  const std::string foreign_key(key.size(), '0');
+  struct Case {
+    const char* name;
+    std::string message;
+    bool reaches_service;
+  } cases[] = {
+      {"at the limit", keyed("http_json", fetch, kMaxMessageBytes - unpadded), true},
+      {"a byte over", keyed("http_json", fetch, kMaxMessageBytes - unpadded + 1), false},
+      {"far over", keyed("http_json", fetch, 2 * kMaxMessageBytes), false},
+  };
+  for (const auto& c : cases) {
+    server.clear();
+    const Json answer = send(c.message);
+    if (c.reaches_service) {
+      EXPECT_EQ(answer["ok"], true) << c.name << ": " << answer;
+      EXPECT_EQ(answer["value"]["status"], 200) << c.name;
+      EXPECT_EQ(server.last_request().path, "/api/archive/result/7") << c.name;
+    } else {
+      EXPECT_EQ(answer, failure(kMessageTooLarge)) << c.name;
+      EXPECT_TRUE(server.requests().empty()) << c.name;
+    }
+  }
+  std::string foreign = keyed("http_json", fetch, 2 * kMaxMessageBytes);
+  foreign.replace(foreign.find(key), key.size(), foreign_key);
+  EXPECT_EQ(send(foreign), failure(kRefusal));
+  EXPECT_TRUE(server.requests().empty());
 }
 
 // The shell's operations describe arguments that do not fit exactly as the backend's commands do,
