@@ -35,9 +35,8 @@ class CrossOriginRedirect : public ::testing::Test {
   void SetUp() override {
     elsewhere.http().Get("/cdn/clip.mp4",
                          [](const httplib::Request&, httplib::Response& res) { res.set_content("clip", "video/mp4"); });
-    elsewhere.http().Get("/cdn/hop", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/cdn/clip.mp4", 302);
-    });
+    elsewhere.http().Get(
+        "/cdn/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/cdn/clip.mp4", 302); });
     elsewhere.http().Post(".*", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"landed":true})", "application/json");
     });
@@ -64,9 +63,8 @@ class CrossOriginRedirect : public ::testing::Test {
     service.http().Get("/cookie", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(Json{{"cookie", req.get_header_value("Cookie")}}.dump(), "application/json");
     });
-    service.http().Get("/video", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("served here", "video/mp4");
-    });
+    service.http().Get(
+        "/video", [](const httplib::Request&, httplib::Response& res) { res.set_content("served here", "video/mp4"); });
     service.start();
     test::connect(state, service.origin());
   }
@@ -142,9 +140,8 @@ TEST_F(CrossOriginRedirect, RedirectsWithinTheOriginStillCarryTheCall) {
     res.set_header("Set-Cookie", "sid=on-the-way; Path=/");
     res.set_header("Location", "/here");
   });
-  for (const std::string& location : {std::string("/here"), service.origin() + "/here", "HTTP://127.0.0.1:" +
-                                                                                        std::to_string(service.port()) +
-                                                                                        "/here"}) {
+  for (const std::string& location : {std::string("/here"), service.origin() + "/here",
+                                      "HTTP://127.0.0.1:" + std::to_string(service.port()) + "/here"}) {
     const CommandResult result = relay("POST", away(307, location));
     ASSERT_TRUE(result.ok) << location << ": " << result.error;
     EXPECT_EQ(result.value["body"], (Json{{"body", R"({"password":"demo-password"})"}, {"apiKey", "key-1"}}))
