@@ -30,6 +30,19 @@ DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(st
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
+  // A request with neither Content-Length nor Transfer-Encoding has no body (RFC 9112, 6.3), as
+  // the relay's PUT or DELETE without one. For the methods whose body it reads, the library reads
+  // such a body until the connection closes instead, so the request waited out the read time-out
+  // and was refused. Saying the length outright lets the library see the empty body (the request
+  // log then shows it as the length). The library hands this handler its own request object, which
+  // is not const, so writing to it is sound.
+  server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    const bool may_carry_body = req.method != "GET" && req.method != "HEAD" && req.method != "OPTIONS";
+    if (may_carry_body && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+      const_cast<httplib::Request&>(req).set_header("Content-Length", "0");
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   server_.set_read_timeout(30);
   server_.set_write_timeout(60);
   server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {

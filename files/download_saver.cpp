@@ -118,6 +118,8 @@ CommandResult download_into_downloads(HttpClient& client, const std::string& ori
   request.headers = service_request_headers(origin, std::nullopt);
   request.deadline = kDownloadDeadline;
   request.cancel = cancel;
+  // The service may hand a file to a content network on another host.
+  request.foreign_redirect = ForeignRedirect::bare_get;
   DownloadSink sink(filename);
   const Exchange exchange = client.perform(request, sink);
   return sink.outcome(exchange, cancel && cancel->stopped());

@@ -5,12 +5,18 @@
 // and drives it through the borrowed multi handle, which also lets a stop wake its poll at once.
 // Cookies, DNS and TLS sessions are shared by all transfers of a client through a share object
 // with one lock per kind of data.
+//
+// libcurl follows redirects by itself, and on to another host it would send the request's own
+// headers and body there too. So each redirect's target is checked as its head ends: one that
+// leaves the request's origin ends the transfer before anything goes out, and the request either
+// ends there or goes on as a bare GET in a transfer of its own (HttpRequest::foreign_redirect).
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
@@ -35,6 +41,58 @@ constexpr std::size_t kMaxIdleHandles = 8;
 constexpr int kPollIntervalMs = 1000;
 
 bool is_https(std::string_view url) { return url.size() > 6 && ascii_iequals(url.substr(0, 6), "https:"); }
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+// How libcurl itself reads a request's URL.
+constexpr unsigned kRequestUrlFlags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME;
+// How libcurl reads a Location it follows; any scheme is read, so that its origin can be judged.
+constexpr unsigned kLocationFlags = CURLU_URLENCODE | CURLU_ALLOW_SPACE | CURLU_NON_SUPPORT_SCHEME;
+
+std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned flags) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, flags) != CURLUE_OK) return std::nullopt;
+  std::string value(text);
+  curl_free(text);
+  return value;
+}
+
+// A URL's scheme, host and port, the port spelled out where the URL leaves it to the scheme.
+struct UrlOrigin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+
+  bool same_as(const UrlOrigin& other) const {
+    return ascii_iequals(scheme, other.scheme) && ascii_iequals(host, other.host) && port == other.port;
+  }
+};
+
+// nullopt when the URL cannot be read or names no port (a scheme libcurl does not know).
+std::optional<UrlOrigin> origin_of(const std::string& url_text) {
+  const UrlHandle url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, url_text.c_str(), kRequestUrlFlags) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  auto scheme = url_part(url.get(), CURLUPART_SCHEME, 0);
+  auto host = url_part(url.get(), CURLUPART_HOST, 0);
+  auto port = url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !port) return std::nullopt;
+  return UrlOrigin{std::move(*scheme), std::move(*host), std::move(*port)};
+}
+
+// Where a redirect from `from` with this Location leads; nullopt when it cannot be read.
+std::optional<std::string> redirect_target(const char* from, const std::string& location) {
+  const UrlHandle url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, from, kRequestUrlFlags) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_URL, location.c_str(), kLocationFlags) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  return url_part(url.get(), CURLUPART_URL, 0);
+}
 
 void ensure_curl_initialised() {
   static std::once_flag once;
@@ -81,10 +139,11 @@ struct Transfer {
 
   CURL* handle;
   ResponseSink& sink;
+  const UrlOrigin* home = nullptr;  // the origin redirects must stay in; nullptr: anywhere
   ResponseHead head;
   std::optional<std::uint64_t> declared_length;
   bool encoded = false;
-  bool has_location = false;
+  std::string location;        // the first Location with a value, which is the one libcurl follows
   bool in_head = false;        // the lines of a head are arriving
   bool head_complete = false;  // the blank line after the latest head arrived
   bool head_received = false;  // the final head went to the sink
@@ -92,12 +151,16 @@ struct Transfer {
   bool malformed = false;      // a body without a final head to go with it
   bool resent = false;         // libcurl tried to send the request again
   int requests_sent = 0;
-  int answers_seen = 0;  // heads with a status of 200 or more
+  int answers_seen = 0;                       // heads with a status of 200 or more
+  bool left_home = false;                     // a redirect out of `home` ended the transfer
+  std::optional<std::string> foreign_target;  // where it led, when that could be read
+  long redirects_followed = 0;                // before that redirect
 
   void start_head() {
     head = ResponseHead{};
     declared_length.reset();
-    encoded = has_location = head_complete = false;
+    encoded = head_complete = false;
+    location.clear();
     in_head = true;
   }
 
@@ -115,8 +178,8 @@ struct Transfer {
       if (ec == std::errc() && end == value.data() + value.size()) declared_length = length;
     } else if (ascii_iequals(name, "content-encoding")) {
       encoded = encoded || !ascii_iequals(value, "identity");
-    } else if (ascii_iequals(name, "location")) {
-      has_location = !value.empty();
+    } else if (ascii_iequals(name, "location") && location.empty()) {
+      location = std::string(value);
     }
   }
 
@@ -132,7 +195,22 @@ struct Transfer {
   // A final head goes to the sink as soon as it is complete: an interim answer or a redirect
   // libcurl follows does not (libcurl goes on to the next head), nor a 1xx answer libcurl takes
   // for final (deliver_head refuses it when its body or the end of the exchange arrives).
-  bool is_final() const { return head.status >= 200 && !(head.status >= 300 && head.status < 400 && has_location); }
+  bool is_redirect() const { return head.status >= 300 && head.status < 400 && !location.empty(); }
+  bool is_final() const { return head.status >= 200 && !is_redirect(); }
+
+  // Whether the head is a redirect out of the origin the transfer must stay in. A target that
+  // cannot be read counts as another origin: nothing tells where libcurl would go.
+  bool leaves_home() {
+    if (home == nullptr || !is_redirect()) return false;
+    char* current = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &current);
+    foreign_target = current ? redirect_target(current, location) : std::nullopt;
+    const auto target = foreign_target ? origin_of(*foreign_target) : std::nullopt;
+    if (target && target->same_as(*home)) return false;
+    curl_easy_getinfo(handle, CURLINFO_REDIRECT_COUNT, &redirects_followed);
+    left_home = true;
+    return true;
+  }
 
   bool deliver_head() {
     // We never ask to switch protocols: a 1xx answer that carries a body or ends the exchange is
@@ -158,6 +236,7 @@ struct Transfer {
         t.start_head();  // the status line; libcurl has read it
       } else if (line == "\r\n" || line == "\n") {
         t.end_head();
+        if (t.leaves_home()) return 0;
         if (t.is_final() && !t.deliver_head()) return 0;
       } else {
         t.header_line(line);
@@ -282,14 +361,32 @@ class CurlClient final : public HttpClient {
 
   Exchange perform(const HttpRequest& request, ResponseSink& sink) override {
     if (stop_->stopped() || cancelled(request)) return {TransportFailure::stopped, false};
-    const EasyHandle easy = new_easy();
+    const auto home = origin_of(request.url);
+    if (!home) return {TransportFailure::incomplete, false};
     CURLM* multi = acquire();
     struct Return {
       CurlClient& client;
       CURLM* multi;
       ~Return() { client.release(multi); }
     } give_back{*this, multi};
-    return run(easy.get(), multi, request, sink);
+    const auto started = std::chrono::steady_clock::now();
+    const Hop hop = run(multi, request, sink, kMaxRedirects, &*home);
+    if (!hop.left_origin) return hop.exchange;
+
+    // The redirect that left counts against the request's limit, and never goes from https to http.
+    const long redirects_left = kMaxRedirects - hop.redirects_followed - 1;
+    if (request.foreign_redirect != ForeignRedirect::bare_get || !hop.target || redirects_left < 0 ||
+        (is_https(request.url) && !is_https(*hop.target))) {
+      return hop.exchange;
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    if (elapsed >= request.deadline) return {TransportFailure::timeout, false};
+    HttpRequest bare;
+    bare.url = *hop.target;
+    bare.deadline = request.deadline - elapsed;
+    bare.cancel = request.cancel;
+    return run(multi, bare, sink, redirects_left, nullptr).exchange;
   }
 
  private:
@@ -362,8 +459,21 @@ class CurlClient final : public HttpClient {
     return code;
   }
 
-  Exchange run(CURL* h, CURLM* multi, const HttpRequest& request, ResponseSink& sink) {
+  // One transfer of a request: its exchange, or the redirect out of its origin it stopped at.
+  struct Hop {
+    Exchange exchange;
+    bool left_origin = false;
+    std::optional<std::string> target = std::nullopt;  // where that redirect led, when it could be read
+    long redirects_followed = 0;                       // before that redirect
+  };
+
+  // Runs `request` on a fresh handle of its own, following up to `max_redirects` redirects within
+  // `home` (anywhere when it is nullptr).
+  Hop run(CURLM* multi, const HttpRequest& request, ResponseSink& sink, long max_redirects, const UrlOrigin* home) {
+    const EasyHandle easy = new_easy();
+    CURL* h = easy.get();
     Transfer transfer(h, sink);
+    transfer.home = home;
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     auto add_header = [&](const std::string& line) {
       curl_slist* next = curl_slist_append(headers.get(), line.c_str());
@@ -375,10 +485,10 @@ class CurlClient final : public HttpClient {
     };
     bool has_content_type = false;
     for (const auto& [name, value] : request.headers) {
-      if (!is_http_token(name) || !is_header_value_text(value)) return {TransportFailure::incomplete, false};
+      if (!is_http_token(name) || !is_header_value_text(value)) return {{TransportFailure::incomplete, false}};
       has_content_type = has_content_type || ascii_iequals(name, "content-type");
       // "Name;" is libcurl's way to send a header with an empty value.
-      if (!add_header(value.empty() ? name + ";" : name + ": " + value)) return {TransportFailure::incomplete, false};
+      if (!add_header(value.empty() ? name + ";" : name + ": " + value)) return {{TransportFailure::incomplete, false}};
     }
     add_header("Expect:");  // no 100-continue round trip before a body
 
@@ -387,7 +497,7 @@ class CurlClient final : public HttpClient {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadline.count()));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, max_redirects);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect never leaves https for plain http.
@@ -412,7 +522,7 @@ class CurlClient final : public HttpClient {
         curl_mimepart* part = curl_mime_addpart(form.get());
         if (curl_mime_name(part, field.name.c_str()) != CURLE_OK ||
             curl_mime_data(part, field.text.data(), field.text.size()) != CURLE_OK) {
-          return {TransportFailure::incomplete, false};
+          return {{TransportFailure::incomplete, false}};
         }
       }
       if (request.form_file) {
@@ -424,7 +534,7 @@ class CurlClient final : public HttpClient {
                               nullptr, &file_reader) != CURLE_OK ||
             curl_mime_filename(part, file.filename.c_str()) != CURLE_OK ||
             curl_mime_type(part, file.content_type.c_str()) != CURLE_OK) {
-          return {TransportFailure::incomplete, false};
+          return {{TransportFailure::incomplete, false}};
         }
       }
       curl_easy_setopt(h, CURLOPT_MIMEPOST, form.get());
@@ -447,18 +557,21 @@ class CurlClient final : public HttpClient {
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     const CURLcode code = drive(h, multi, request);
-    if (stop_->stopped() || cancelled(request)) return {TransportFailure::stopped, transfer.head_received};
+    if (stop_->stopped() || cancelled(request)) return {{TransportFailure::stopped, transfer.head_received}};
+    if (transfer.left_home) {
+      return {{TransportFailure::incomplete, false}, true, transfer.foreign_target, transfer.redirects_followed};
+    }
     long os_errno = 0;
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
     if (code == CURLE_OK && !transfer.head_received) {
       // libcurl accepts a connection closed in the middle of a head as its end: then the
       // exchange broke before a whole answer began. A whole head it chose not to follow
       // (a redirect it cannot take) is the answer.
-      if (!transfer.head_complete) return {TransportFailure::unreachable, false};
-      if (!transfer.deliver_head()) return {classify(code, 0, transfer), transfer.head_received};
+      if (!transfer.head_complete) return {{TransportFailure::unreachable, false}};
+      if (!transfer.deliver_head()) return {{classify(code, 0, transfer), transfer.head_received}};
     }
-    if (code == CURLE_OK) return {TransportFailure::none, true};
-    return {classify(code, os_errno, transfer), transfer.head_received};
+    if (code == CURLE_OK) return {{TransportFailure::none, true}};
+    return {{classify(code, os_errno, transfer), transfer.head_received}};
   }
 
   StopHandle stop_;

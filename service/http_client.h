@@ -31,6 +31,16 @@ struct FormFile {
 // Header lines in order; a repeated name adds a further value.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// What a redirect to another origin (another scheme, host or port than the request's URL) does.
+// Redirects within the origin are followed as libcurl follows them, keeping the method, headers
+// and body where HTTP says so; the headers and body a request carries are meant for its origin
+// alone.
+enum class ForeignRedirect {
+  refuse,    // ends the request (TransportFailure::incomplete) before anything goes to the other origin
+  bare_get,  // goes on as a plain GET of the new address with none of the request's headers, as a
+             // file that a content network serves needs; redirects from there are followed likewise
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
@@ -41,6 +51,7 @@ struct HttpRequest {
   std::chrono::milliseconds deadline{120000};  // the whole exchange, body included
   // Ends this one exchange at once when set (TransportFailure::stopped), wherever it is waiting.
   StopHandle cancel;
+  ForeignRedirect foreign_redirect = ForeignRedirect::refuse;
 };
 
 // The final response's head (after redirects).
@@ -62,7 +73,7 @@ enum class TransportFailure {
   none,
   timeout,      // deadline, connect time-out, or a timed-out connection
   unreachable,  // connect failure (lookup, TCP, proxy, TLS) or broken before the head arrived
-  incomplete,   // unbuildable request, redirect limit, body unreadable after the head
+  incomplete,   // unbuildable request, redirect limit or a refused redirect, body unreadable after the head
   stopped,      // the sink returned false, the request's cancel was set, or the program is closing
 };
 

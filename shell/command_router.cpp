@@ -27,11 +27,21 @@ std::string new_call_key() {
 
 }  // namespace
 
-CommandRouter::CommandRouter(Backend& backend) : backend_(backend), call_key_(new_call_key()) {}
+CommandRouter::CommandRouter(Backend& backend)
+    : backend_(backend), call_key_(new_call_key()), message_start_(R"({"key":")" + call_key_ + R"(",)") {}
 
 void CommandRouter::run_message(std::optional<std::string_view> message, ReplySink sink) {
-  std::optional<Json> envelope;
-  if (message) envelope = parse_json_strict(*message);
+  // Anything on the page may post to the channel: a message that does not start with the key costs
+  // no more than this comparison, however long it is.
+  if (!message || !message->starts_with(message_start_)) {
+    sink(CommandResult::failure(kNotOwnPage));
+    return;
+  }
+  if (message->size() > kMaxMessageBytes) {
+    sink(CommandResult::failure(kMessageTooLarge));
+    return;
+  }
+  std::optional<Json> envelope = parse_json_strict(*message);
   if (!envelope || !envelope->is_object() || !envelope->contains("key") || (*envelope)["key"] != call_key_) {
     sink(CommandResult::failure(kNotOwnPage));
     return;

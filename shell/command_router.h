@@ -1,6 +1,7 @@
 #pragma once
 // Routes the page's command calls to the backend and to the shell's own operations, and turns their
 // answers into the reply text the injected wrapper reads. Nothing here knows the web view.
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,12 @@ namespace quarn::shell {
 
 // The answer to a call from anything but the program's own page.
 inline constexpr const char* kNotOwnPage = "Only ZOLT Quarn's own page may call its commands.";
+
+// The largest message the channel takes. The largest call the page makes is a table saved as text,
+// which the backend takes up to 16 MiB of; written as JSON its quotes and line breaks double, so
+// such a text fits with room to spare. A reaction's pieces travel as raw bytes beside the channel.
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
+inline constexpr const char* kMessageTooLarge = "That call is too large for ZOLT Quarn to read.";
 
 // Receives a call's answer on the main thread.
 using ReplySink = std::function<void(const CommandResult&)>;
@@ -33,9 +40,11 @@ class CommandRouter {
   // frame holds it; a message without it comes from elsewhere (another frame) and is refused.
   const std::string& call_key() const { return call_key_; }
 
-  // Runs one message as the bridge script sends it, {"key": call key, "call": {"command": name,
-  // "args": …}} in JSON text; nullopt when the message was not text at all. `sink` receives the
-  // answer on the main thread.
+  // Runs one message as the bridge script sends it, {"key":"<call key>","call":{"command": name,
+  // "args": …}} in JSON text, the key first and written just so; nullopt when the message was not
+  // text at all. A message without the key at its start is refused before anything else of it is
+  // read, and one longer than kMaxMessageBytes before it is parsed. `sink` receives the answer on
+  // the main thread.
   void run_message(std::optional<std::string_view> message, ReplySink sink);
 
   // Runs one call; `sink` receives the answer on the main thread (task commands finish on workers).
@@ -52,6 +61,7 @@ class CommandRouter {
  private:
   Backend& backend_;
   const std::string call_key_;
+  const std::string message_start_;  // how every message from the page's own top frame begins
   std::map<std::string, ShellOperation, std::less<>> operations_;
   std::map<std::string, ResultWatcher, std::less<>> watchers_;
 };

@@ -97,9 +97,14 @@ void EngineBase::close() {
 void EngineBase::open_url(const Json& args, ReplySink sink) {
   ArgReader reader("open_url", args);
   const auto url = reader.text("url");
-  const auto app = reader.text_optional("with");
+  // Naming the program that opens the address would let the page start any installed program.
+  const bool names_program = reader.any_optional("with").has_value();
   if (!reader.ok()) {
     sink(CommandResult::failure(reader.problem()));
+    return;
+  }
+  if (names_program) {
+    sink(CommandResult::failure(kOpensWithDefaultOnly));
     return;
   }
   const auto openable = openable_url(*url);
@@ -107,7 +112,7 @@ void EngineBase::open_url(const Json& args, ReplySink sink) {
     sink(CommandResult::failure("Only http, https, mailto and tel addresses can be opened."));
     return;
   }
-  open_uri(*openable, app, std::move(sink));
+  open_uri(*openable, std::move(sink));
 }
 
 void EngineBase::reveal_item(const Json& args, ReplySink sink) {
@@ -164,7 +169,7 @@ void EngineBase::notify_finished(const Json& args, const ReplySink& sink) {
 }
 
 void EngineBase::open_quietly(std::string_view uri) {
-  if (const auto openable = openable_url(uri)) open_uri(*openable, std::nullopt, [](const CommandResult&) {});
+  if (const auto openable = openable_url(uri)) open_uri(*openable, [](const CommandResult&) {});
 }
 
 void EngineBase::serve_file(Exchange& request, const std::string& path) {

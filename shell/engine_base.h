@@ -25,6 +25,9 @@
 
 namespace quarn::shell {
 
+// The answer to an open_url call that names the program to open the address with.
+inline constexpr const char* kOpensWithDefaultOnly = "Addresses open only with the system's default handler.";
+
 // The header in which the bridge script sends the call key with a raw chunk: the body stays bytes.
 inline constexpr const char* kCallKeyHeader = "X-Quarn-Call-Key";
 
@@ -109,9 +112,8 @@ class EngineBase {
   // Answers a bridge call with the reply text the bridge script reads.
   virtual void post_reply(Exchange& call, const std::string& reply) = 0;
 
-  // Hands an address (already allowed) to the desktop's default handler, or to the installed
-  // application named `app`.
-  virtual void open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) = 0;
+  // Hands an address (already allowed) to the desktop's default handler.
+  virtual void open_uri(const std::string& uri, ReplySink done) = 0;
   // Opens a local file with the desktop's default application for its type.
   virtual void open_file(const std::string& path, ReplySink done) = 0;
   // Shows an existing file or folder (an absolute path) in the desktop's file manager.

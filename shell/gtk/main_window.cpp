@@ -141,9 +141,7 @@ void MainWindow::read_body(Exchange& request, std::size_t limit, BodySink done) 
 
 void MainWindow::post_reply(Exchange& call, const std::string& reply) { WebBridge::post_reply(call, reply); }
 
-void MainWindow::open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) {
-  opener_.open_uri(uri, app, std::move(done));
-}
+void MainWindow::open_uri(const std::string& uri, ReplySink done) { opener_.open_uri(uri, std::move(done)); }
 
 void MainWindow::open_file(const std::string& path, ReplySink done) { opener_.open_file(path, std::move(done)); }
 

@@ -29,7 +29,7 @@ class MainWindow final : public EngineBase {
   void serve(Exchange& request, WebResponse response) override;
   void read_body(Exchange& request, std::size_t limit, BodySink done) override;
   void post_reply(Exchange& call, const std::string& reply) override;
-  void open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) override;
+  void open_uri(const std::string& uri, ReplySink done) override;
   void open_file(const std::string& path, ReplySink done) override;
   void reveal_path(const std::string& path, ReplySink done) override;
   bool window_is_active() const override;

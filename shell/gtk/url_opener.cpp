@@ -1,11 +1,9 @@
 #include "shell/gtk/url_opener.h"
 #include "shell/gtk/c_callback.h"
 
-#include <gio/gdesktopappinfo.h>
 #include <gtk/gtk.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -54,20 +52,6 @@ void launch_default(const std::string& uri, Launch* launch) {
   g_object_unref(context);
 }
 
-void launch_with(GAppInfo* app, const std::string& uri, Launch* launch) {
-  GAppLaunchContext* context = launch_context();
-  GList uris{const_cast<char*>(uri.c_str()), nullptr, nullptr};
-  g_app_info_launch_uris_async(
-      app, &uris, context, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        GError* error = nullptr;
-        const gboolean ok = g_app_info_launch_uris_finish(G_APP_INFO(source), result, &error);
-        finish_launch(static_cast<Launch*>(data), ok, error);
-      },
-      launch);
-  g_object_unref(context);
-}
-
 std::string parent_folder_uri(const std::string& path) {
   GFile* file = g_file_new_for_path(path.c_str());
   GFile* parent = g_file_get_parent(file);
@@ -91,20 +75,8 @@ void open_folder_instead(Reveal* reveal) {
 
 }  // namespace
 
-void UrlOpener::open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink sink) {
-  auto* launch = new Launch{std::move(sink), "The address could not be opened"};
-  if (!app) {
-    launch_default(uri, launch);
-    return;
-  }
-  GDesktopAppInfo* info = g_desktop_app_info_new(app->c_str());
-  if (!info) {
-    std::unique_ptr<Launch> owned(launch);
-    owned->sink(CommandResult::failure("No application called \"" + *app + "\" is installed."));
-    return;
-  }
-  launch_with(G_APP_INFO(info), uri, launch);
-  g_object_unref(info);
+void UrlOpener::open_uri(const std::string& uri, ReplySink sink) {
+  launch_default(uri, new Launch{std::move(sink), "The address could not be opened"});
 }
 
 void UrlOpener::open_file(const std::string& path, ReplySink sink) {

@@ -2,7 +2,6 @@
 // Hands addresses and saved files to the desktop: the system's default handler opens a link, the
 // file manager shows a file. Nothing here goes through a shell. The engine has already decided
 // what may be opened.
-#include <optional>
 #include <string>
 
 #include "shell/command_router.h"
@@ -11,8 +10,8 @@ namespace quarn::shell {
 
 class UrlOpener {
  public:
-  // Opens `uri` with its default handler, or with `app`, the desktop-file id of an application.
-  void open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink sink);
+  // Opens `uri` with its default handler.
+  void open_uri(const std::string& uri, ReplySink sink);
   // Shows an existing file or folder (an absolute path) in the file manager.
   void reveal(const std::string& path, ReplySink sink);
   // Opens a local file with the desktop's default application for its type.

@@ -7,8 +7,8 @@
 // own sentence, or the program's description of arguments that do not fit. Commands:
 //   http_json, save_download, cancel_save, save_text_file, studio_upload_begin, studio_upload_chunk,
 //   studio_merge, logout
-//   open_url     {url, with?}  opens an http, https, mailto or tel address with the system's default
-//                              handler, or with `with` (the desktop-file id of an installed application)
+//   open_url     {url}         opens an http, https, mailto or tel address with the system's default
+//                              handler
 //   reveal_item  {path}        shows a file (an absolute path) in its folder
 //   open_saved_file {path}     opens a video that save_download saved in this run with the default player
 //   saved_file_exists {path}   whether a file this run saved (a download, a merge or an exported table)
@@ -97,7 +97,8 @@
     } catch (error) {
       return reject('The arguments cannot be sent to ZOLT Quarn: ' + plainReason(error) + '.');
     }
-    // Put together here, out of reach of anything the page could hook on the way.
+    // Put together here, out of reach of anything the page could hook on the way. The key comes
+    // first, written just so: the program checks it there before it reads the rest.
     return post('{"key":"' + callKey + '","call":' + text + '}').then(settle, (error) => reject(plainReason(error)));
   };
 

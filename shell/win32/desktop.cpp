@@ -45,18 +45,8 @@ void shell_open(const std::wstring& file, const std::wstring& parameters, const 
 
 }  // namespace
 
-void open_address(const std::string& uri, const std::optional<std::string>& app, const ReplySink& done) {
-  if (!app) {
-    shell_open(widen(uri), {}, "The address could not be opened", done);
-    return;
-  }
-  // The address goes to the program as one quoted argument; a quote inside it would end that
-  // argument early, so such an address is not handed over at all.
-  if (uri.find('"') != std::string::npos) {
-    done(CommandResult::failure("The address could not be opened."));
-    return;
-  }
-  shell_open(widen(*app), L"\"" + widen(uri) + L"\"", "No application called \"" + *app + "\" could open it", done);
+void open_address(const std::string& uri, const ReplySink& done) {
+  shell_open(widen(uri), {}, "The address could not be opened", done);
 }
 
 void open_with_default(const std::string& path, const ReplySink& done) {

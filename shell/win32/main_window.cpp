@@ -233,9 +233,7 @@ void MainWindow::post_reply(Exchange& call, const std::string& reply) {
     view_->PostWebMessageAsString(widen(numbered_reply(static_cast<NumberedCall&>(call).number, reply)).c_str());
 }
 
-void MainWindow::open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) {
-  open_address(uri, app, done);
-}
+void MainWindow::open_uri(const std::string& uri, ReplySink done) { open_address(uri, done); }
 
 void MainWindow::open_file(const std::string& path, ReplySink done) { open_with_default(path, done); }
 

@@ -117,6 +117,18 @@ TEST_F(DevServiceControls, RequestsFromAnotherSiteOrHostAreRefused) {
   EXPECT_EQ(rebound->status, 403);
 }
 
+// A request with neither a length nor chunks carries no body, as the relay sends a PUT or DELETE
+// without one: the service answers it at once instead of waiting for a body until the connection
+// times out. The relay's deadline is far shorter than that time-out.
+TEST_F(DevServiceControls, BodilessRequestsAreAnsweredAtOnce) {
+  for (const char* method : {"PUT", "DELETE"}) {
+    const CommandResult answer = session.relay(method, "/api/credits", nullptr, nullptr, 5000);
+    ASSERT_TRUE(answer.ok) << method << ": " << answer.error;
+    EXPECT_EQ(answer.value["status"], 404) << method;
+    EXPECT_EQ(answer.value["body"]["error"], "ZOLT Quarn does not offer that request.") << method;
+  }
+}
+
 TEST(DevServiceWithoutControls, ControlPathsAreNotOffered) {
   DevServiceProcess service({}, false);
   httplib::Client client("127.0.0.1", service.port());

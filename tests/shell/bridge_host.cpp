@@ -39,9 +39,7 @@ class BridgeHost final : public EngineBase {
     std::cout << numbered_reply(static_cast<NumberedCall&>(call).number, reply) << std::endl;
   }
   // The desktop is not reached from these tests: what would open says so.
-  void open_uri(const std::string& uri, const std::optional<std::string>&, ReplySink done) override {
-    done(CommandResult::failure("would open " + uri));
-  }
+  void open_uri(const std::string& uri, ReplySink done) override { done(CommandResult::failure("would open " + uri)); }
   void open_file(const std::string& path, ReplySink done) override {
     done(CommandResult::failure("would open " + path));
   }

@@ -61,8 +61,8 @@ class RecordingPlatform final : public EngineBase {
   void post_reply(Exchange& call, const std::string& reply) override {
     replies[static_cast<Tagged&>(call).tag] = reply;
   }
-  void open_uri(const std::string& uri, const std::optional<std::string>& app, ReplySink done) override {
-    log.push_back("open " + uri + (app ? " with " + *app : ""));
+  void open_uri(const std::string& uri, ReplySink done) override {
+    log.push_back("open " + uri);
     done(CommandResult::success(nullptr));
   }
   void open_file(const std::string& path, ReplySink done) override {
@@ -138,8 +138,10 @@ class EngineTest : public ::testing::Test {
   Json send(const std::optional<std::string>& message, const std::string& page = kPage) {
     return reply(post(message, page));
   }
-  std::string keyed(const std::string& command, const Json& args) const {
-    return Json{{"key", key}, {"call", {{"command", command}, {"args", args}}}}.dump();
+  // A call as the bridge script writes it: the key first.
+  std::string keyed(const std::string& command, const Json& args, std::size_t padding = 0) const {
+    const Json call = {{"command", command}, {"args", args}};
+    return R"({"key":")" + key + R"(","call":)" + call.dump() + "}" + std::string(padding, ' ');
   }
   Json call(const std::string& command, const Json& args) { return send(keyed(command, args)); }
 
@@ -198,10 +200,51 @@ TEST_F(EngineTest, TheChannelRunsOnlyTheOwnPagesKeyedCalls) {
       {"not JSON", "{\"key\":", kPage, failure(kRefusal)},
       {"keyed, another page", keyed("no_such_command", Json::object()), "https://example.com/", failure(kRefusal)},
       {"keyed, no page", keyed("no_such_command", Json::object()), "", failure(kRefusal)},
-      {"keyed, no command", Json{{"key", key}, {"call", {{"args", Json::object()}}}}.dump(), kPage,
+      {"keyed, no command", R"({"key":")" + key + R"(","call":{"args":{}}})", kPage,
        failure("The call could not be read: it must name a command and carry its arguments.")},
+      // The key is read from the start of the message, as the bridge script writes it, before the
+      // rest is parsed: the same envelope with the call first is not the page's.
+      {"key after the call", Json{{"call", call}, {"key", key}}.dump(), kPage, failure(kRefusal)},
+      {"key with a space", R"({"key": ")" + key + R"(","call":{"command":"no_such_command","args":{}}})", kPage,
+       failure(kRefusal)},
+      {"keyed, then a later key",
+       R"({"key":")" + key + R"(","call":{"command":"no_such_command","args":{}},"key":"0"})", kPage,
+       failure(kRefusal)},
   };
   for (const auto& c : cases) EXPECT_EQ(send(c.message, c.page), c.expected) << c.name;
+}
+
+// A message over the size limit is refused before it is parsed, so its call never runs; one at the
+// limit runs. A message from elsewhere is refused as such whatever its size.
+TEST_F(EngineTest, MessagesOverTheSizeLimitAreRefusedUnread) {
+  const Json fetch = {{"method", "GET"}, {"path", "/api/archive/result/7"}};
+  const std::size_t unpadded = keyed("http_json", fetch).size();
+  const std::string foreign_key(key.size(), '0');
+  struct Case {
+    const char* name;
+    std::string message;
+    bool reaches_service;
+  } cases[] = {
+      {"at the limit", keyed("http_json", fetch, kMaxMessageBytes - unpadded), true},
+      {"a byte over", keyed("http_json", fetch, kMaxMessageBytes - unpadded + 1), false},
+      {"far over", keyed("http_json", fetch, 2 * kMaxMessageBytes), false},
+  };
+  for (const auto& c : cases) {
+    server.clear();
+    const Json answer = send(c.message);
+    if (c.reaches_service) {
+      EXPECT_EQ(answer["ok"], true) << c.name << ": " << answer;
+      EXPECT_EQ(answer["value"]["status"], 200) << c.name;
+      EXPECT_EQ(server.last_request().path, "/api/archive/result/7") << c.name;
+    } else {
+      EXPECT_EQ(answer, failure(kMessageTooLarge)) << c.name;
+      EXPECT_TRUE(server.requests().empty()) << c.name;
+    }
+  }
+  std::string foreign = keyed("http_json", fetch, 2 * kMaxMessageBytes);
+  foreign.replace(foreign.find(key), key.size(), foreign_key);
+  EXPECT_EQ(send(foreign), failure(kRefusal));
+  EXPECT_TRUE(server.requests().empty());
 }
 
 // The shell's operations describe arguments that do not fit exactly as the backend's commands do,
@@ -214,7 +257,12 @@ TEST_F(EngineTest, OperationsRefuseArgumentsThatDoNotFitInTheBackendsWords) {
   } cases[] = {
       {"open_url", Json::object(), "The command open_url needs the argument url."},
       {"open_url", {{"url", 7}}, "The argument url of open_url must be text."},
-      {"open_url", {{"url", "https://example.com/"}, {"with", 5}}, "The argument with of open_url must be text."},
+      // Only the desktop's default handler opens an address: a page that names a program is refused,
+      // whatever it names it with.
+      {"open_url", {{"url", "https://example.com/"}, {"with", "org.example.Player.desktop"}}, kOpensWithDefaultOnly},
+      {"open_url", {{"url", "https://example.com/"}, {"with", "firefox.exe"}}, kOpensWithDefaultOnly},
+      {"open_url", {{"url", "https://example.com/"}, {"with", 5}}, kOpensWithDefaultOnly},
+      {"open_url", {{"url", "https://example.com/"}, {"with", ""}}, kOpensWithDefaultOnly},
       {"open_url", Json::array({"https://example.com/"}), "The command open_url takes its arguments as an object."},
       {"open_url", {{"url", "file:///etc/passwd"}}, "Only http, https, mailto and tel addresses can be opened."},
       {"open_url", {{"url", "javascript:alert(1)"}}, "Only http, https, mailto and tel addresses can be opened."},
@@ -255,10 +303,6 @@ TEST_F(EngineTest, OperationsThatFitReachTheDesktop) {
   } cases[] = {
       {"open_url", {{"url", "mailto:someone@example.com"}}, true, {"open mailto:someone@example.com"}},
       {"open_url", {{"url", "https://example.com/"}, {"with", nullptr}}, true, {"open https://example.com/"}},
-      {"open_url",
-       {{"url", "https://example.com/"}, {"with", "org.example.Player.desktop"}},
-       true,
-       {"open https://example.com/ with org.example.Player.desktop"}},
       {"reveal_item", {{"path", item.string()}}, true, {"reveal " + item.string()}},
       {"notify_finished", {{"screen", "youtube-finder"}, {"title", "Done"}, {"body", "12 channels."}}, true, {}},
       {"notify_finished",

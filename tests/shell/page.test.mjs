@@ -187,10 +187,18 @@ describe('the URL opener', () => {
     await waitFor(() => recorder.opened().includes('mailto:someone@example.com'), { what: 'the handler' });
   });
 
-  test('reports an application that is not installed', async () => {
-    const result = await app.invoke('open_url', { url: 'https://example.com/', with: 'no-such-app.desktop' });
-    assert.equal(result.ok, false);
-    assert.match(result.error, /no-such-app\.desktop/);
+  test('never starts a program the page names', async () => {
+    const openedBefore = recorder.opened();
+    // The recorder is installed: named by the page, it would have been started with the address.
+    for (const program of ['quarn-url-recorder.desktop', 'no-such-app.desktop']) {
+      const result = await app.invoke('open_url', { url: 'https://example.com/', with: program });
+      assert.deepEqual(
+        result,
+        { ok: false, type: 'string', error: "Addresses open only with the system's default handler." },
+        program,
+      );
+    }
+    assert.deepEqual(recorder.opened(), openedBefore);
   });
 });
 

@@ -190,11 +190,7 @@ describe("inside the desktop shell", () => {
   it("opens an outside address through the shell's opener", async () => {
     const calls = installBridge({ open_url: () => null });
     await openExternalUrl("https://example.com/store");
-    await openExternalUrl("https://example.com/store", "firefox");
-    expect(calls.map((c) => c.args)).toEqual([
-      { url: "https://example.com/store" },
-      { url: "https://example.com/store", with: "firefox" },
-    ]);
+    expect(calls.map((c) => c.args)).toEqual([{ url: "https://example.com/store" }]);
   });
 });
 

@@ -245,9 +245,9 @@ export async function dropBackendSession(): Promise<void> {
   if (isDesktopShell()) await invokeCommand("logout");
 }
 
-/** Opens `url` through the shell's opener, with the system default when `app` is absent. */
-export function openExternalUrl(url: string, app?: string): Promise<unknown> {
-  return invokeCommand("open_url", app === undefined ? { url } : { url, with: app });
+/** Opens `url` through the shell's opener, with the system's default handler. */
+export function openExternalUrl(url: string): Promise<unknown> {
+  return invokeCommand("open_url", { url });
 }
 
 /** Shows a saved file in the desktop's file manager, selected (its folder when the manager cannot select). */
