@@ -19,7 +19,7 @@ bool is_app_uri(std::string_view uri);
 // value; "+" stays "+"). A name given more than once is left out, as is a pair whose value does
 // not decode: which of two values was meant cannot be told, so neither is read.
 struct AppRequestTarget {
-  std::string path;  // percent-decoded; empty when it does not decode
+  std::string path;                                       // percent-decoded; empty when it does not decode
   std::map<std::string, std::string, std::less<>> query;  // each name and value percent-decoded
 };
 

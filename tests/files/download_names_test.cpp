@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScopedEnv;
+using namespace std::string_literals;
 
 struct NameCase {
   std::string suggested;
@@ -364,6 +365,10 @@ TEST(UserDownloadFolder, ReadsTheWayTheDesktopDoes) {
       {"XDG_DOWNLOAD_DIR=\"/unterminated", std::nullopt},
       {"XDG_DOWNLOAD_DIR=\"/\"", std::nullopt},
       {"", std::nullopt},
+      // GLib reads the file as text that ends at its first NUL; a folder never holds one, for the
+      // system would stop there and write into the folder above.
+      {"XDG_DOWNLOAD_DIR=\"/srv/\0dl\""s, std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"/a\"\n\0\nXDG_DOWNLOAD_DIR=\"/b\""s, "/a"},
   };
   for (const auto& c : cases) {
     const ScopedEnv env;
