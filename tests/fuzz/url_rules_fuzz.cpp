@@ -112,7 +112,8 @@ void check_app_request(std::string_view rest) {
 
 void check_app_uri(const std::string& uri) {
   if (!quarn::shell::is_app_uri(uri)) return;
-  GUri* parsed = g_uri_parse(uri.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr);
+  GUri* parsed =
+      g_uri_parse(uri.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr);
   if (!parsed) return;
   const bool own = std::string_view(g_uri_get_scheme(parsed)) == quarn::shell::kAppScheme &&
                    g_strcmp0(g_uri_get_host(parsed), "app") == 0 && g_uri_get_userinfo(parsed) == nullptr &&
