@@ -144,10 +144,13 @@ void check_web_address(const std::string& opened) {
   const auto user = curl_part(url.get(), CURLUPART_USER);
   const auto port = curl_part(url.get(), CURLUPART_PORT);
 
-  GUri* parsed = g_uri_parse(opened.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  // GLib is asked not to turn an international name into its ASCII form, which libcurl leaves to
+  // the resolver: both then name the host as written.
+  GUri* parsed =
+      g_uri_parse(opened.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr);
   if (!parsed) return;  // GLib's stricter rules refuse some addresses libcurl takes; nothing to compare
-  const char* glib_host = g_uri_get_host(parsed);
-  const bool same_host = glib_host && quarn::ascii_iequals(glib_host, host);
+  const auto glib_host = g_uri_get_host(parsed) ? glib_unescaped(g_uri_get_host(parsed)) : std::nullopt;
+  const bool same_host = glib_host && quarn::ascii_iequals(*glib_host, host);
   const bool same_user = (g_uri_get_user(parsed) != nullptr) == user.has_value();
   const int glib_port = g_uri_get_port(parsed);
   const bool same_port = glib_port == -1 ? !port.has_value() : port == std::to_string(glib_port);

@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(found->native().find('\0') == std::string::npos, "the folder holds no NUL");
   }
 
+  if (text.find(kUnset) != std::string_view::npos) return 0;  // GLib's answer could not be told apart
   const auto glib = fixture->glib_download_dir(text);
   require(found.has_value() == glib.has_value(), "GLib finds a folder exactly where the reader finds one");
   if (found) require(plain(found->native()) == plain(*glib), "GLib reads the same folder");
