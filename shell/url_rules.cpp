@@ -71,16 +71,52 @@ std::optional<std::string> parsed_web_url(const std::string& url, std::string_vi
   return std::string(normalised.text);
 }
 
-// `text` percent-decoded; nullopt when it holds an escaped NUL.
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// `text` percent-decoded; nullopt when a "%" starts no escape of two hexadecimal digits or an
+// escape decodes to NUL. (libcurl's decoder passes a broken escape through as text, which would
+// make "a%zz" a name of its own here and nothing at all to a stricter reader.)
 std::optional<std::string> percent_decoded(std::string_view text) {
-  if (text.empty()) return std::string();  // a length of 0 would make libcurl measure the text itself
-  int size = 0;
-  char* decoded = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &size);
-  if (!decoded) return std::nullopt;
-  std::string out(decoded, static_cast<std::size_t>(size));
-  curl_free(decoded);
-  if (out.find('\0') != std::string::npos) return std::nullopt;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    const int high = i + 2 < text.size() ? hex_digit_value(text[i + 1]) : -1;
+    const int low = high >= 0 ? hex_digit_value(text[i + 2]) : -1;
+    if (low < 0 || (high == 0 && low == 0)) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
   return out;
+}
+
+// The query's pairs, decoded; a repeated name and a pair whose value does not decode are left out.
+std::map<std::string, std::string, std::less<>> query_pairs(std::string_view query) {
+  std::map<std::string, std::optional<std::string>, std::less<>> seen;  // nullopt: not to be read
+  while (!query.empty()) {
+    const std::string_view pair = query.substr(0, query.find('&'));
+    query.remove_prefix(std::min(query.size(), pair.size() + 1));
+    if (pair.empty()) continue;
+    const std::size_t equals = pair.find('=');
+    auto name = percent_decoded(pair.substr(0, equals));
+    if (!name) continue;  // no name it could stand for
+    auto value = percent_decoded(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+    const auto [entry, first] = seen.try_emplace(std::move(*name), std::move(value));
+    if (!first) entry->second.reset();
+  }
+  std::map<std::string, std::string, std::less<>> pairs;
+  for (auto& [name, value] : seen) {
+    if (value) pairs.emplace(name, std::move(*value));
+  }
+  return pairs;
 }
 
 }  // namespace
@@ -92,17 +128,7 @@ std::optional<AppRequestTarget> app_request_target(std::string_view uri) {
   const std::size_t mark = rest.find('?');
   AppRequestTarget target;
   target.path = percent_decoded(rest.substr(0, mark)).value_or("");
-  if (mark == std::string_view::npos) return target;
-  std::string_view query = rest.substr(mark + 1);
-  while (!query.empty()) {
-    const std::string_view pair = query.substr(0, query.find('&'));
-    query.remove_prefix(std::min(query.size(), pair.size() + 1));
-    if (pair.empty()) continue;
-    const std::size_t equals = pair.find('=');
-    const auto name = percent_decoded(pair.substr(0, equals));
-    const auto value = percent_decoded(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
-    if (name && value) target.query.emplace(*name, *value);
-  }
+  if (mark != std::string_view::npos) target.query = query_pairs(rest.substr(mark + 1));
   return target;
 }
 

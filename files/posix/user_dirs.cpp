@@ -45,6 +45,9 @@ std::optional<std::string> assigned_folder(std::string_view line, bool& relative
 }  // namespace
 
 std::optional<fs::path> download_dir_in_user_dirs(std::string_view text, const std::optional<fs::path>& home) {
+  // GLib reads the file as text that ends at its first NUL. Read past it, a folder could hold a NUL,
+  // and the system, which stops there, would write into the folder named before it.
+  text = text.substr(0, text.find('\0'));
   std::optional<fs::path> found;
   while (!text.empty()) {
     const auto newline = text.find('\n');

@@ -9,6 +9,7 @@
 
 #include "shell/app_config.h"
 #include "shell/gtk/c_callback.h"
+#include "shell/url_rules.h"
 
 namespace quarn::shell {
 
@@ -34,38 +35,17 @@ std::string page_uri(WebKitURISchemeRequest* request) {
   return uri ? uri : "";
 }
 
-std::string decoded_path(WebKitURISchemeRequest* request) {
-  char* decoded = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr);
-  std::string path = decoded ? decoded : "";
-  g_free(decoded);
-  return path;
-}
-
-void read_query(const char* uri, WebRequest& into) {
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_QUERY, nullptr);
-  if (!parsed) return;
-  if (const char* query = g_uri_get_query(parsed)) {
-    if (GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr)) {
-      GHashTableIter entries;
-      gpointer name = nullptr;
-      gpointer value = nullptr;
-      g_hash_table_iter_init(&entries, params);
-      while (g_hash_table_iter_next(&entries, &name, &value)) {
-        into.query.emplace(static_cast<const char*>(name), static_cast<const char*>(value));
-      }
-      g_hash_table_unref(params);
-    }
-  }
-  g_uri_unref(parsed);
-}
-
 WebRequest read_request(WebKitURISchemeRequest* request) {
   WebRequest what;
   what.page_uri = page_uri(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   what.method = method ? method : "";
-  what.path = decoded_path(request);
-  read_query(webkit_uri_scheme_request_get_uri(request), what);
+  // The whole address is read by the rule the Windows shell reads it by, not by GLib's parsers,
+  // which disagree with it on a repeated name and on a broken escape.
+  if (auto target = app_request_target(webkit_uri_scheme_request_get_uri(request))) {
+    what.path = std::move(target->path);
+    what.query = std::move(target->query);
+  }
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* key = soup_message_headers_get_one(headers, kCallKeyHeader)) what.call_key = key;
   }

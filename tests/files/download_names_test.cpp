@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScopedEnv;
+using namespace std::string_literals;
 
 struct NameCase {
   std::string suggested;
@@ -256,10 +257,11 @@ TEST_F(DownloadFolder, DangerousNamesSaveAsPlainFiles) {
 // Saves of one name that run at the same time each end in a file of their own, whole.
 TEST_F(DownloadFolder, ConcurrentSavesOfOneNameStayApart) {
   constexpr int kSaves = 20;
-  const auto content = [](int save) { return std::string(256 * 1024, static_cast<char>('A' + save)); };
+  const auto content = [](int save) { return std::string(std::size_t{256} * 1024, static_cast<char>('A' + save)); };
   std::vector<std::optional<fs::path>> saved(kSaves);
   std::latch start(kSaves);
   std::vector<std::thread> saves;
+  saves.reserve(kSaves);
   for (int i = 0; i < kSaves; ++i) {
     saves.emplace_back([&, i] {
       start.arrive_and_wait();
@@ -364,6 +366,10 @@ TEST(UserDownloadFolder, ReadsTheWayTheDesktopDoes) {
       {"XDG_DOWNLOAD_DIR=\"/unterminated", std::nullopt},
       {"XDG_DOWNLOAD_DIR=\"/\"", std::nullopt},
       {"", std::nullopt},
+      // GLib reads the file as text that ends at its first NUL; a folder never holds one, for the
+      // system would stop there and write into the folder above.
+      {"XDG_DOWNLOAD_DIR=\"/srv/\0dl\""s, std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"/a\"\n\0\nXDG_DOWNLOAD_DIR=\"/b\""s, "/a"},
   };
   for (const auto& c : cases) {
     const ScopedEnv env;

@@ -87,7 +87,7 @@ TEST(UrlRules, WhatARequestToTheOwnOriginAsksFor) {
       {"zolt-quarn://app/", std::pair{"/", Query{}}},
       {"zolt-quarn://app/assets/index-1a.js", std::pair{"/assets/index-1a.js", Query{}}},
       {"zolt-quarn://app/a%20b/%C3%A9.svg#top", std::pair{"/a b/\xc3\xa9.svg", Query{}}},
-      {"zolt-quarn://app/__bridge/chunk?id=u%2F1%26x&next=2&id=second",
+      {"zolt-quarn://app/__bridge/chunk?id=u%2F1%26x&next=2",
        std::pair{"/__bridge/chunk", Query{{"id", "u/1&x"}, {"next", "2"}}}},
       {"zolt-quarn://app/x?flag&=v&&a=b+c", std::pair{"/x", Query{{"flag", ""}, {"", "v"}, {"a", "b+c"}}}},
       {"zolt-quarn://app/x?bad=%00&ok=1", std::pair{"/x", Query{{"ok", "1"}}}},
@@ -102,6 +102,45 @@ TEST(UrlRules, WhatARequestToTheOwnOriginAsksFor) {
     if (!target) continue;
     EXPECT_EQ(target->path, c.target->first) << c.uri;
     EXPECT_EQ(target->query, c.target->second) << c.uri;
+  }
+}
+
+// Both shells read the chunk endpoint's query with this rule, so an address that could mean two
+// uploads, or none it can spell out, names no upload on either.
+TEST(UrlRules, ARepeatedOrMalformedQueryValueIsNotRead) {
+  using Query = std::map<std::string, std::string, std::less<>>;
+  struct Case {
+    const char* query;
+    Query read;
+  } cases[] = {
+      {"id=a&id=b", Query{}},
+      {"id=a&next=2&id=a", Query{{"next", "2"}}},  // even the same value twice
+      {"id=a&i%64=b", Query{}},                    // the same name, escaped
+      {"id", Query{{"id", ""}}},                   // no "=": an empty value
+      {"id&id=", Query{}},
+      {"id=a%zz", Query{}},  // "%" and no two hexadecimal digits
+      {"id=a%2", Query{}},
+      {"id=a%", Query{}},
+      {"id=%g0", Query{}},
+      {"id=a%00", Query{}},                 // an escaped NUL
+      {"id=a&id=b%zz", Query{}},            // a broken second value still repeats the name
+      {"id=a&x%zz=1", Query{{"id", "a"}}},  // a name that does not decode stands for none
+      {"id=%2f%2F%41", Query{{"id", "//A"}}},
+      {"id=a=b", Query{{"id", "a=b"}}},
+      {"id=a+b%20c", Query{{"id", "a+b c"}}},
+  };
+  for (const auto& c : cases) {
+    const auto target = app_request_target(std::string("zolt-quarn://app/__bridge/chunk?") + c.query);
+    ASSERT_TRUE(target) << c.query;
+    EXPECT_EQ(target->query, c.read) << c.query;
+  }
+}
+
+TEST(UrlRules, APathWithABrokenEscapeIsNoPath) {
+  for (const char* uri : {"zolt-quarn://app/a%zz.js", "zolt-quarn://app/a%2", "zolt-quarn://app/%"}) {
+    const auto target = app_request_target(uri);
+    ASSERT_TRUE(target) << uri;
+    EXPECT_EQ(target->path, "") << uri;
   }
 }
 
