@@ -12,6 +12,8 @@ cmake -S . -B build -DQUARN_WERROR=ON
 cmake --build build -j"$(nproc)"
 bash scripts/check_tidy.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+# Every benchmark suite once in a short form (about 20 s), so that none stops working unnoticed.
+bench/run --quick
 
 # The Windows build, cross-compiled and tested under Wine; it takes its host tools and the stand-in
 # service from the Linux build above.
