@@ -43,6 +43,10 @@ DevServer::DevServer(Options options) : state_(std::make_unique<ServiceState>(st
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
+  // Answers go out in more than one write (the head, then the body). Without this the second write
+  // waits for the client's delayed acknowledgement of the first, about 40 ms on every request over a
+  // reused connection, which every client of the stand-in would pay.
+  server_.set_tcp_nodelay(true);
   server_.set_read_timeout(30);
   server_.set_write_timeout(60);
   server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {

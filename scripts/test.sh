@@ -24,6 +24,8 @@ rm -rf build/package
 cpack --config build/CPackConfig.cmake -B build/package >build/package.log 2>&1 || { cat build/package.log; exit 1; }
 
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+# Every benchmark suite once in a short form (about 20 s), so that none stops working unnoticed.
+bench/run --quick
 
 # The Windows build, cross-compiled and tested under Wine; it takes its host tools and the stand-in
 # service from the Linux build above.

@@ -10,14 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/quick_mode.h"
 #include "service/encoding/text_decoder.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kBodyBytes = 16 << 20;
-constexpr int kRuns = 7;
+const std::size_t kBodyBytes = quarn::bench::pick<std::size_t>(16 << 20, 1 << 20);
+const int kRuns = quarn::bench::pick(7, 1);
 
 // A JSON answer's shape: ASCII keys and punctuation around runs of two-byte characters, and for
 // gb18030 some four-byte ones.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/quick_mode.h"
 #include "commands/backend.h"
 #include "file_test_support.h"
 #include "loopback_server.h"
@@ -25,10 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint64_t kDownloadBytes = 400ull << 20;
-constexpr std::uint64_t kReactionBytes = 80ull << 20;
+// The figures' names keep the full run's sizes; a quick run only shows that each part still runs.
+const std::uint64_t kDownloadBytes = bench::pick(400ull << 20, 16ull << 20);
+const std::uint64_t kReactionBytes = bench::pick(80ull << 20, 4ull << 20);
 constexpr std::size_t kPieceBytes = 32768;
-constexpr int kRounds = 3;
+const int kRounds = bench::pick(3, 1);
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -125,7 +127,7 @@ double upload_seconds(bool binary) {
     Json args = Json::object();
     args["id"] = id;
     args["chunk"] = chunk_value(sent, binary);
-    const auto result = backend.call("studio_upload_chunk", std::move(args));
+    const auto result = backend.call("studio_upload_chunk", args);
     if (!result.ok) throw std::runtime_error("studio_upload_chunk failed: " + result.error);
   }
   const auto merged = backend.call(
@@ -144,7 +146,7 @@ void bench_upload() {
 // Milliseconds from cancel_save to the cancelled save's answer, for a save streaming a file that
 // would otherwise never end: the median and the slowest of the rounds.
 void bench_cancel(test::ScopedEnv& env) {
-  constexpr int kCancelRounds = 20;
+  const int kCancelRounds = bench::pick(20, 3);
   std::atomic<bool> stopping{false};
   testing::LoopbackServer server;
   server.http().Get("/endless", [&](const httplib::Request&, httplib::Response& res) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/quick_mode.h"
 #include "commands/backend.h"
 #include "gzip_bomb.h"
 #include "loopback_server.h"
@@ -71,7 +73,7 @@ std::size_t threads_for_calls(int port, int calls) {
   std::atomic<int> answered{0}, succeeded{0};
   const std::size_t before = thread_count();
   for (int i = 0; i < calls; ++i) {
-    backend.dispatch("http_json", {{"method", "GET"}, {"path", "/slow"}}, [&](quarn::CommandResult result) {
+    backend.dispatch("http_json", {{"method", "GET"}, {"path", "/slow"}}, [&](const quarn::CommandResult& result) {
       succeeded += result.ok;
       ++answered;
     });
@@ -86,7 +88,8 @@ std::size_t threads_for_calls(int port, int calls) {
 
 // quarn-call's peak resident memory in MiB while it relays one gzip answer of 1 GiB of zeros.
 double gzip_bomb_peak_rss_mib() {
-  const std::string bomb = quarn::test::gzip_of_zeros(std::uint64_t{1} << 30);
+  const std::string bomb =
+      quarn::test::gzip_of_zeros(quarn::bench::pick(std::uint64_t{1} << 30, std::uint64_t{16} << 20));
   quarn::test::RawHttpServer server([&](const std::string&) {
     return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\nConnection: close\r\n"
            "Content-Length: " +
@@ -107,11 +110,8 @@ double gzip_bomb_peak_rss_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-}  // namespace
-
-int main() {
-  pid_t slow_server = 0;
-  const int slow_port = start_slow_server(slow_server);
+// Prints the figures; 1 when a request failed. The slow server runs at `slow_port`.
+int print_figures(int slow_port) {
   quarn::testing::LoopbackServer server;
   server.http().Get("/api/credits", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"balance":120,"costPerVideo":2,"accountVerified":true,"history":[]})",
@@ -128,8 +128,9 @@ int main() {
   curl_easy_setopt(bare, CURLOPT_WRITEFUNCTION, &discard);
   curl_easy_setopt(bare, CURLOPT_ACCEPT_ENCODING, "gzip");
 
-  constexpr int kWarmUp = 50;
-  constexpr int kRounds = 1000;
+  // The figures' names keep the full run's counts; a quick run only shows that each part still runs.
+  const int kWarmUp = quarn::bench::pick(50, 5);
+  const int kRounds = quarn::bench::pick(1000, 20);
   std::vector<double> relay_ms, bare_ms;
   for (int i = 0; i < kWarmUp + kRounds; ++i) {
     auto start = Clock::now();
@@ -158,8 +159,23 @@ int main() {
   quarn::Backend fresh_backend(fresh.origin());
   for (int i = 0; i < 100; ++i) fresh_backend.call("http_json", args);
   std::printf("relay_tcp_connections_per_100_calls: %zu connections\n", fresh.connection_count());
-  std::printf("threads_for_1000_calls: %zu threads\n", threads_for_calls(slow_port, 1000));
+  std::printf("threads_for_1000_calls: %zu threads\n", threads_for_calls(slow_port, quarn::bench::pick(1000, 8)));
   std::printf("http_json_peak_rss_mib_gzip_bomb: %.1f MiB\n", gzip_bomb_peak_rss_mib());
-  kill(slow_server, SIGTERM);
   return 0;
+}
+
+}  // namespace
+
+// The slow server's process is stopped however the figures end, so a failed run leaves none behind.
+int main() {
+  pid_t slow_server = 0;
+  const int slow_port = start_slow_server(slow_server);
+  int status = 1;
+  try {
+    status = print_figures(slow_port);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "relay bench: %s\n", error.what());
+  }
+  kill(slow_server, SIGTERM);
+  return status;
 }

@@ -67,7 +67,8 @@ inline constexpr Socket kNoSocket = static_cast<Socket>(-1);
 // A socket listening on 127.0.0.1 at a port the system chose; kNoSocket when that failed.
 Socket listen_on_loopback(int backlog, int& port);
 // The next connection, waiting past interruptions and clients that gave up; kNoSocket once the
-// listener is stopped or when accepting failed.
+// listener is stopped or when accepting failed. It sends each write at once (TCP_NODELAY): a test
+// server must not hold an answer back until the client acknowledges what went before.
 Socket accept_connection(Socket listener);
 // Stops `listener`, which `acceptor` may be blocked on in accept_connection, waits for `acceptor`
 // and closes the listener.

@@ -40,6 +40,7 @@ class RawHttpServer {
   RawHttpServer(const RawHttpServer&) = delete;
   RawHttpServer& operator=(const RawHttpServer&) = delete;
 
+  int port() const { return port_; }
   std::string origin() const;
   std::vector<RawRequest> requests() const;  // every request received, in order
 

@@ -2,6 +2,8 @@
 // timer handler is installed without SA_RESTART, so a blocking call in whichever thread takes the
 // signal fails with EINTR; a server that took that as its end left every later request of the run
 // waiting for an answer that never came.
+// They also send every answer at once: a write held back until the client acknowledges the one
+// before it waits out the client's delayed acknowledgement, and every timing figure measures that.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -13,9 +15,12 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "loopback_server.h"
 #include "raw_http_server.h"
+#include "tcp_connections.h"
 
 namespace quarn::test {
 namespace {
@@ -69,6 +74,22 @@ TEST(TestServers, KeepServingAfterASignalInterruptsAWait) {
 
   EXPECT_EQ(fetch(raw.origin()), "raw");
   EXPECT_EQ(fetch(loopback.origin()), "lib");
+}
+
+TEST(TestServers, SendEachAnswerAtOnce) {
+  RawHttpServer raw([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nraw"); });
+  testing::LoopbackServer loopback;
+  loopback.http().Get("/",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("lib", "text/plain"); });
+  loopback.start();
+
+  for (const auto& [server, port] : {std::pair{"raw", raw.port()}, std::pair{"loopback", loopback.port()}}) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    ASSERT_TRUE(client.Get("/")) << server;
+    // The connection stays open for a next request, so the server's end of it is still there.
+    EXPECT_EQ(connections_nodelay(port, ConnectionEnd::server), std::vector<bool>{true}) << server;
+  }
 }
 
 }  // namespace

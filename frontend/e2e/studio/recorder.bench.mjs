@@ -10,8 +10,9 @@ const root = path.resolve(import.meta.dirname, "..", "..", "..");
 process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build");
 const { sleep, startDesktop, startFastService } = await import("./support.mjs");
 const { click, openCameraAllowing, openStudio, seeText } = await import("./desktopStudio.mjs");
+const { pick } = await import("../../../bench/quick_mode.mjs");
 
-const Seconds = 10;
+const Seconds = pick(10, 2);
 const TicksPerSecond = 100; // USER_HZ on Linux
 
 /** The web process below `pid` (its command name is cut to 15 characters by the kernel). */

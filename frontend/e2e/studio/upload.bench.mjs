@@ -13,8 +13,10 @@ const root = path.resolve(import.meta.dirname, "..", "..", "..");
 process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build");
 const { startDesktop, startFastService, waitFor } = await import("./support.mjs");
 const { click, prepareInStudio, seeText, typeInto } = await import("./desktopStudio.mjs");
+const { pick } = await import("../../../bench/quick_mode.mjs");
 
-const ReactionBytes = 80 * 1024 * 1024;
+// The figures' names keep the full run's size; a quick run only shows that the benchmark still runs.
+const ReactionBytes = pick(80, 4) * 1024 * 1024;
 
 // Watches the progress line: the first figure appears after the first chunk, 99 after the last.
 const WatchUpload = `
@@ -38,17 +40,17 @@ const WatchUpload = `
   });
   observer.observe(document.body, { subtree: true, childList: true, characterData: true });`;
 
-// The floor: the bridge's own transport for chunks, one 32 KiB body after another.
+// The floor: the bridge's own transport for chunks, one 32 KiB body after another. The program
+// takes a chunk only with this run's call key, which lives in the bridge alone, so the chunks go
+// through the bridge as the page's do: a Uint8Array chunk travels as a bare POST of its bytes.
 const FloorUpload = `
   const [total, chunkBytes, done] = arguments;
   (async () => {
-    const id = await window.__ZOLT_QUARN__.invoke("studio_upload_begin", {});
+    const bridge = window.__ZOLT_QUARN__;
+    const id = await bridge.invoke("studio_upload_begin", {});
     const chunk = new Uint8Array(chunkBytes).map((_, i) => (i * 31) % 256);
     const started = performance.now();
-    for (let sent = 0; sent < total; sent += chunkBytes) {
-      const reply = JSON.parse(await (await fetch("/__bridge/chunk?id=" + encodeURIComponent(id), { method: "POST", body: chunk })).text());
-      if (!reply.ok) throw new Error(reply.error);
-    }
+    for (let sent = 0; sent < total; sent += chunkBytes) await bridge.invoke("studio_upload_chunk", { id, chunk });
     done({ seconds: (performance.now() - started) / 1000 });
   })().catch((error) => done({ error: String(error) }));`;
 const Idle = `return !document.querySelector('.screen:not([hidden]) section[aria-busy="true"]');`;

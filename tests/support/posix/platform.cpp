@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -77,7 +78,10 @@ Socket accept_connection(Socket listener) {
   do {
     client = restarted([&] { return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); });
   } while (client < 0 && errno == ECONNABORTED);
-  return client < 0 ? kNoSocket : client;
+  if (client < 0) return kNoSocket;
+  const int on = 1;
+  ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return client;
 }
 
 // Closing a descriptor does not wake a thread blocked in accept on it; shutting it down does.

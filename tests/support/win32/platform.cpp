@@ -129,7 +129,10 @@ Socket listen_on_loopback(int backlog, int& port) {
 
 Socket accept_connection(Socket listener) {
   const SOCKET client = ::accept(listener, nullptr, nullptr);
-  return client == INVALID_SOCKET ? kNoSocket : client;
+  if (client == INVALID_SOCKET) return kNoSocket;
+  const BOOL on = TRUE;
+  ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  return client;
 }
 
 // Closing a listening socket wakes a thread blocked in accept on it (shutting it down does not).
