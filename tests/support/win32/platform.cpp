@@ -36,7 +36,8 @@ std::wstring registry_text(HKEY key, const wchar_t* name) {
 
 std::optional<std::wstring> environment_variable(const wchar_t* name) {
   std::wstring value(32768, L'\0');  // the most a variable can hold
-  SetLastError(ERROR_SUCCESS);  // an empty variable also gives 0
+  // An empty variable gives 0 too, without setting an error.
+  SetLastError(ERROR_SUCCESS);
   const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
   if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
   value.resize(length);
@@ -125,7 +126,9 @@ DownloadsRedirect::DownloadsRedirect(const std::filesystem::path& folder) {
   }
 }
 
-DownloadsRedirect::~DownloadsRedirect() { SetEnvironmentVariableW(kDownloadsVariable, saved_ ? saved_->c_str() : nullptr); }
+DownloadsRedirect::~DownloadsRedirect() {
+  SetEnvironmentVariableW(kDownloadsVariable, saved_ ? saved_->c_str() : nullptr);
+}
 
 Socket listen_on_loopback(int backlog, int& port) {
   start_winsock();
