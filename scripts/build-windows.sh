@@ -188,10 +188,12 @@ trap 'env "${wine_env[@]}" wineserver -k || true' EXIT
 # The first start creates the prefix. Its background services would otherwise keep ctest's output
 # pipe open and ctest would wait for them for ever.
 env "${wine_env[@]}" wine wineboot </dev/null >/dev/null 2>&1
-# A test stopped half-way (a time-out) leaves the Downloads known folder pointing at its own
-# folder, which is gone: every run starts from the default.
+# The Downloads known folder names an environment variable (the one tests/CMakeLists.txt names),
+# which Windows expands from the environment of each process that looks the folder up. So every
+# test that saves gives its own process its own Downloads folder, tests run side by side, and
+# nothing a test saves is left in the prefix for a later run to find.
 env "${wine_env[@]}" wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
-  /v '{374DE290-123F-4565-9164-39C4925E467B}' /t REG_EXPAND_SZ /d '%USERPROFILE%\Downloads' /f >/dev/null
+  /v '{374DE290-123F-4565-9164-39C4925E467B}' /t REG_EXPAND_SZ /d '%QUARN_TEST_DOWNLOADS%' /f >/dev/null
 cmake --build "$build" -j"$(nproc)"
 echo "cross build: $(elapsed "$start")"
 
@@ -201,9 +203,9 @@ cmake --build "$build" --target zolt-quarn-setup
 echo "installer: $(elapsed "$start")"
 
 # ---- The tests, under Wine
-# One test at a time: a test that redirects the Downloads folder changes it in the user's registry,
-# which every test process of the prefix shares.
+# Side by side: each test that saves has a Downloads folder of its own (above), and each window test
+# its own display and Wine desktop.
 start=$(now)
-ctest --test-dir "$build" --output-on-failure -j1 "$@"
+ctest --test-dir "$build" --output-on-failure -j4 "$@"
 echo "tests under Wine: $(elapsed "$start")"
 echo "build-windows.sh: $(elapsed "$script_start")"

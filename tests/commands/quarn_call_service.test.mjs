@@ -4,21 +4,28 @@
 // QUARN_CALL is the command line that runs quarn-call, as JSON (a list): for the Windows build the
 // emulator's words come first. QUARN_BUILD_DIR is the Linux build holding the stand-in service.
 // QUARN_CALL_PATHS, when set, is the command line (JSON) that turns a saved path as the program
-// reports it into a path here ("winepath -u" under Wine).
+// reports it into a path here ("winepath -u" under Wine), and QUARN_CALL_PROGRAM_PATHS the one
+// that turns a path here into the program's ("winepath -w"). QUARN_CALL_DOWNLOADS_VARIABLE, when
+// set, is the environment variable that names the program's Downloads folder (the Wine prefix's
+// known folder names it; HOME means nothing to a Windows program).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 
+import { serviceOrigin } from '../desktop/build_settings.mjs';
 import { makeHome, sleep, startDevservice } from '../desktop/desktop.mjs';
 
 const [program, ...programArgs] = JSON.parse(process.env.QUARN_CALL);
-const toLocalPath = (path) => {
-  if (!process.env.QUARN_CALL_PATHS) return path;
-  const [command, ...args] = JSON.parse(process.env.QUARN_CALL_PATHS);
+const translatePath = (commandLine) => (path) => {
+  if (!commandLine) return path;
+  const [command, ...args] = JSON.parse(commandLine);
   return execFileSync(command, [...args, path], { encoding: 'utf8' }).trim();
 };
+const toLocalPath = translatePath(process.env.QUARN_CALL_PATHS);
+const toProgramPath = translatePath(process.env.QUARN_CALL_PROGRAM_PATHS);
 
 let service;
 let home;
@@ -44,7 +51,10 @@ before(async () => {
   // The stand-in's jobs run on its clock: fast, so the download is ready in well under a second.
   await fetch(service.url('/__test/speed'), { method: 'POST', body: JSON.stringify({ factor: 20 }) });
   home = makeHome('quarn-call-service-');
-  call = startQuarnCall(service.origin, { ...process.env, ...home.env });
+  const env = { ...process.env, ...home.env };
+  const downloadsVariable = process.env.QUARN_CALL_DOWNLOADS_VARIABLE;
+  if (downloadsVariable) env[downloadsVariable] = toProgramPath(home.downloads);
+  call = startQuarnCall(service.origin, env);
 });
 
 after(async () => {
@@ -73,7 +83,17 @@ test('signs in through the relay, then saves a finished download into Downloads'
   const saved = await call.ask('save_download', { path: job.downloadPath, filename: 'Fetched clip.mp4' });
   assert.equal(saved.ok, true, JSON.stringify(saved));
   assert.match(saved.value.path, /Fetched-clip\.mp4$/);
+  // In this test's own Downloads folder, which no earlier run or other test has written to.
+  assert.equal(toLocalPath(saved.value.path), join(home.downloads, 'Fetched-clip.mp4'));
   const bytes = readFileSync(toLocalPath(saved.value.path));
   assert.ok(bytes.length > 1000, `${bytes.length} bytes`);
   assert.equal(bytes.subarray(4, 8).toString('latin1'), 'ftyp'); // an MP4 file, not an error page
+});
+
+// The origin built into the tool is the one of the build whose stand-in service the tests run, so
+// the Windows build, too, expects the service on the Linux build's port.
+test("the tool's default origin is the stand-in build's", () => {
+  const help = spawnSync(program, [...programArgs, '--help'], { encoding: 'utf8' });
+  assert.equal(help.status, 0, help.stderr);
+  assert.ok(help.stderr.includes(`origin is ${serviceOrigin()}.`), help.stderr);
 });

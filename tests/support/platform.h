@@ -39,10 +39,12 @@ class FileHold {
   std::intptr_t handle_;
 };
 
-// Points the user's Downloads folder, as the program looks it up, at `folder` until the returned
-// object is destroyed. On Linux the environment (HOME, XDG_CONFIG_HOME) already does that, and this
-// does nothing; Windows keeps the folder in the user's registry, shared by every process of the
-// user, so tests that redirect it must not run at the same time.
+// Points the user's Downloads folder, as the program looks it up, at `folder` in this process until
+// the returned object is destroyed. On Linux the environment (HOME, XDG_CONFIG_HOME) already does
+// that, and this does nothing. Windows keeps the folder in the user's registry, which every process
+// of the user shares; the tests' Wine prefix has it name an environment variable instead
+// (scripts/build-windows.sh), so that each test process sets its own folder there and tests run
+// side by side. This fails when the prefix is not set up so.
 class DownloadsRedirect {
  public:
   explicit DownloadsRedirect(const std::filesystem::path& folder);
@@ -52,7 +54,6 @@ class DownloadsRedirect {
 
  private:
   std::optional<std::wstring> saved_;
-  bool active_ = false;
 };
 
 // ---- Loopback sockets

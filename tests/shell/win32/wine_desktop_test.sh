@@ -13,19 +13,28 @@
 set -euo pipefail
 mode=$1 probe=$2 target=${3:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=
+trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 
 windows_path() { winepath -w "$1" 2>/dev/null; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
 folder_of() { unix_path "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
 
 # Runs a Windows program inside Wine's virtual desktop on a fresh display. The program's own exit
-# status does not come back from there: it reports through a file.
+# status does not come back from there: it reports through a file. Xvfb picks the display itself
+# and says which (-displayfd), so displays started at the same moment, by tests running side by
+# side or by anything else on the machine, never collide.
 on_desktop() {  # program (Unix path), arguments...
-  local program=$1
+  local program=$1 display
   shift
-  xvfb-run -a -s "-screen 0 1600x1000x24" \
-    wine explorer /desktop="quarn-test-$$,1600x1000" "$(windows_path "$program")" "$@" >/dev/null 2>&1 || true
+  exec {displays}< <(exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>/dev/null)
+  xvfb=$!
+  read -r display <&"$displays" || { echo "Xvfb did not start"; return 1; }
+  DISPLAY=:$display wine explorer /desktop="quarn-test-$$,1600x1000" "$(windows_path "$program")" "$@" \
+    >/dev/null 2>&1 || true
+  kill "$xvfb" 2>/dev/null || true
+  xvfb=
+  exec {displays}<&-
 }
 
 # Runs the probe against a program; fails with the probe's own finding.

@@ -17,6 +17,32 @@ namespace {
 // The Downloads known folder, as Explorer keeps it for the user.
 constexpr const wchar_t* kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr const wchar_t* kDownloadsValue = L"{374DE290-123F-4565-9164-39C4925E467B}";
+// The environment variable the tests' prefix names as the Downloads folder. Windows expands a
+// variable in that value from the environment of the process that looks the folder up.
+constexpr const wchar_t* kDownloadsVariable = L"" QUARN_DOWNLOADS_VARIABLE;
+
+std::wstring registry_text(HKEY key, const wchar_t* name) {
+  std::wstring text(1024, L'\0');
+  DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  DWORD type = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return {};
+  }
+  text.resize(size / sizeof(wchar_t));
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
+  return text;
+}
+
+std::optional<std::wstring> environment_variable(const wchar_t* name) {
+  std::wstring value(32768, L'\0');  // the most a variable can hold
+  // An empty variable gives 0 too, without setting an error.
+  SetLastError(ERROR_SUCCESS);
+  const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+  if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+  value.resize(length);
+  return value;
+}
 
 void start_winsock() {
   static const bool started = [] {
@@ -79,35 +105,29 @@ FileHold::FileHold(const std::filesystem::path& path)
 }
 FileHold::~FileHold() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
+// Each process gets the folder through its own environment, so no test sees another's folder and a
+// test that stops half-way leaves nothing behind in the prefix.
 DownloadsRedirect::DownloadsRedirect(const std::filesystem::path& folder) {
+  const std::wstring expected = std::wstring(L"%") + kDownloadsVariable + L"%";
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
-    throw std::runtime_error("the user's shell folders cannot be changed");
+  std::wstring named;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+    named = registry_text(key, kDownloadsValue);
+    RegCloseKey(key);
   }
-  std::wstring old(1024, L'\0');
-  DWORD size = static_cast<DWORD>(old.size() * sizeof(wchar_t));
-  if (RegQueryValueExW(key, kDownloadsValue, nullptr, nullptr, reinterpret_cast<BYTE*>(old.data()), &size) ==
-      ERROR_SUCCESS) {
-    old.resize(size / sizeof(wchar_t));
-    saved_ = old;
+  if (named != expected) {
+    throw std::runtime_error(
+        "the Downloads known folder must be %" QUARN_DOWNLOADS_VARIABLE
+        "% in the tests' Wine prefix, so that each test sets its own: scripts/build-windows.sh sets the prefix up");
   }
-  const std::wstring& path = folder.native();
-  active_ = RegSetValueExW(key, kDownloadsValue, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                           static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  if (!active_) throw std::runtime_error("the Downloads folder could not be redirected");
+  saved_ = environment_variable(kDownloadsVariable);
+  if (!SetEnvironmentVariableW(kDownloadsVariable, folder.c_str())) {
+    throw std::runtime_error("the Downloads folder could not be redirected");
+  }
 }
 
 DownloadsRedirect::~DownloadsRedirect() {
-  HKEY key = nullptr;
-  if (!active_ || RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  if (saved_) {
-    RegSetValueExW(key, kDownloadsValue, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(saved_->data()),
-                   static_cast<DWORD>(saved_->size() * sizeof(wchar_t)));
-  } else {
-    RegDeleteValueW(key, kDownloadsValue);
-  }
-  RegCloseKey(key);
+  SetEnvironmentVariableW(kDownloadsVariable, saved_ ? saved_->c_str() : nullptr);
 }
 
 Socket listen_on_loopback(int backlog, int& port) {
