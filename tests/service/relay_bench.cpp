@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #include <atomic>
@@ -71,7 +72,7 @@ std::size_t threads_for_calls(int port, int calls) {
   std::atomic<int> answered{0}, succeeded{0};
   const std::size_t before = thread_count();
   for (int i = 0; i < calls; ++i) {
-    backend.dispatch("http_json", {{"method", "GET"}, {"path", "/slow"}}, [&](quarn::CommandResult result) {
+    backend.dispatch("http_json", {{"method", "GET"}, {"path", "/slow"}}, [&](const quarn::CommandResult& result) {
       succeeded += result.ok;
       ++answered;
     });
@@ -107,11 +108,8 @@ double gzip_bomb_peak_rss_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-}  // namespace
-
-int main() {
-  pid_t slow_server = 0;
-  const int slow_port = start_slow_server(slow_server);
+// Prints every figure; 1 when a request failed.
+int measure(int slow_port) {
   quarn::testing::LoopbackServer server;
   server.http().Get("/api/credits", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"balance":120,"costPerVideo":2,"accountVerified":true,"history":[]})",
@@ -160,6 +158,22 @@ int main() {
   std::printf("relay_tcp_connections_per_100_calls: %zu connections\n", fresh.connection_count());
   std::printf("threads_for_1000_calls: %zu threads\n", threads_for_calls(slow_port, 1000));
   std::printf("http_json_peak_rss_mib_gzip_bomb: %.1f MiB\n", gzip_bomb_peak_rss_mib());
-  kill(slow_server, SIGTERM);
   return 0;
+}
+
+}  // namespace
+
+// The slow server's child process is stopped however the figures end, so that a failed run leaves
+// no process behind holding the bench's output open.
+int main() {
+  pid_t slow_server = 0;
+  const int slow_port = start_slow_server(slow_server);
+  int status = 1;
+  try {
+    status = measure(slow_port);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "relay bench: %s\n", error.what());
+  }
+  if (slow_server > 0) kill(slow_server, SIGTERM);
+  return status;
 }
