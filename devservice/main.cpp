@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     server.stop();
   });
   server.run();
-  pthread_kill(waiter.native_handle(), SIGTERM);
+  // SIGTERM is blocked in every thread, so it only ends the waiter's sigwait: it kills nothing.
+  pthread_kill(waiter.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
   waiter.join();
   return 0;
 }

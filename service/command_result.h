@@ -7,7 +7,8 @@
 namespace quarn {
 
 // What every backend command answers: its success value, or exactly one user-facing sentence.
-struct CommandResult {
+// The analyser's exception warning is wrong here: a default Json is null and allocates nothing.
+struct CommandResult {  // NOLINT(bugprone-exception-escape)
   bool ok = false;
   Json value;         // the success value when ok
   std::string error;  // the sentence when !ok

@@ -488,7 +488,8 @@ class CurlClient final : public HttpClient {
       if (!is_http_token(name) || !is_header_value_text(value)) return {{TransportFailure::incomplete, false}};
       has_content_type = has_content_type || ascii_iequals(name, "content-type");
       // "Name;" is libcurl's way to send a header with an empty value.
-      if (!add_header(value.empty() ? name + ";" : name + ": " + value)) return {{TransportFailure::incomplete, false}};
+      if (!add_header(std::string(name).append(value.empty() ? ";" : ": ").append(value)))
+        return {{TransportFailure::incomplete, false}};
     }
     add_header("Expect:");  // no 100-continue round trip before a body
 

@@ -54,10 +54,10 @@ void CommandRouter::run_message(std::optional<std::string_view> message, ReplySi
     return;
   }
   const std::string command = (*call)["command"].get<std::string>();
-  run(command, std::move((*call)["args"]), std::move(sink));
+  run(command, (*call)["args"], std::move(sink));
 }
 
-void CommandRouter::run(std::string_view command, Json args, ReplySink sink) {
+void CommandRouter::run(std::string_view command, const Json& args, ReplySink sink) {
   if (const auto operation = operations_.find(command); operation != operations_.end()) {
     operation->second(args, std::move(sink));
     return;
@@ -89,7 +89,7 @@ void CommandRouter::watch(std::string command, ResultWatcher watcher) {
 
 void CommandRouter::run_chunk(std::string id, std::string bytes, ReplySink sink) {
   Json args = {{"id", std::move(id)}, {"chunk", Json::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))}};
-  run("studio_upload_chunk", std::move(args), std::move(sink));
+  run("studio_upload_chunk", args, std::move(sink));
 }
 
 }  // namespace quarn::shell

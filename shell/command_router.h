@@ -48,7 +48,7 @@ class CommandRouter {
   void run_message(std::optional<std::string_view> message, ReplySink sink);
 
   // Runs one call; `sink` receives the answer on the main thread (task commands finish on workers).
-  void run(std::string_view command, Json args, ReplySink sink);
+  void run(std::string_view command, const Json& args, ReplySink sink);
 
   // Makes `operation` callable as `name`, beside the backend commands.
   void add_operation(std::string name, ShellOperation operation);

@@ -119,7 +119,7 @@ TEST_F(DispatcherTest, ChunkMayArriveAsBinary) {
 
 TEST_F(DispatcherTest, LogoutAnswersBeforeDispatchReturns) {
   bool answered = false;
-  backend_->dispatch("logout", Json::object(), [&](CommandResult result) {
+  backend_->dispatch("logout", Json::object(), [&](const CommandResult& result) {
     answered = true;
     EXPECT_TRUE(result.ok);
   });

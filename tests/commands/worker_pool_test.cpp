@@ -31,7 +31,8 @@ TEST(WorkerPool, SeventeenthCallAnswersWhileSixteenAreHeld) {
   for (int i = 0; i < 16; ++i) {
     auto done = std::make_shared<std::promise<void>>();
     held_calls.push_back(done->get_future());
-    backend.dispatch("http_json", {{"method", "GET"}, {"path", "/held"}}, [done](CommandResult) { done->set_value(); });
+    backend.dispatch("http_json", {{"method", "GET"}, {"path", "/held"}},
+                     [done](const CommandResult&) { done->set_value(); });
   }
   ASSERT_TRUE(held.await_waiting(16));
 

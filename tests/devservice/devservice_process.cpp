@@ -17,6 +17,7 @@ DevServiceProcess::DevServiceProcess(std::vector<std::string> extra_args, bool t
   if (test_controls) args.push_back("--test-controls");
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 

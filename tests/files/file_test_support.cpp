@@ -9,7 +9,7 @@ namespace quarn::test {
 
 void serve_generated(httplib::Response& res, std::uint64_t size, bool announce, const std::string& content_type) {
   // One slice of the pattern, aligned so that every slice starts at a multiple of 251.
-  constexpr std::size_t kSlice = 251 * 4096;
+  constexpr std::size_t kSlice = std::size_t{251} * 4096;
   auto slice = std::make_shared<std::vector<char>>(kSlice);
   for (std::size_t i = 0; i < kSlice; ++i) (*slice)[i] = pattern_byte(i);
   const auto write_from = [slice, size](std::uint64_t offset, httplib::DataSink& sink) {

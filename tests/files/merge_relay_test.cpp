@@ -61,7 +61,7 @@ class MergeTest : public ::testing::Test {
   }
 
   std::string upload(const std::string& bytes) {
-    const std::string id = studio_upload_begin(state).value.get<std::string>();
+    std::string id = studio_upload_begin(state).value.get<std::string>();
     for (std::size_t at = 0; at < bytes.size(); at += 32768) {
       const auto piece = std::string_view(bytes).substr(at, 32768);
       const auto result =

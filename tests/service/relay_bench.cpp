@@ -176,6 +176,6 @@ int main() {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "relay bench: %s\n", error.what());
   }
-  kill(slow_server, SIGTERM);
+  if (slow_server > 0) kill(slow_server, SIGTERM);
   return status;
 }

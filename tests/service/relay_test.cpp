@@ -100,11 +100,11 @@ class RelayTest : public ::testing::Test {
     backend_ = std::make_unique<Backend>(server_.origin());
   }
 
-  CommandResult relay(Json args) { return backend_->call("http_json", std::move(args)); }
+  CommandResult relay(const Json& args) { return backend_->call("http_json", args); }
 
   // The body of a successful relay answer; fails the test on an error sentence.
-  Json relay_body(Json args, int expected_status = 200) {
-    const CommandResult result = relay(std::move(args));
+  Json relay_body(const Json& args, int expected_status = 200) {
+    const CommandResult result = relay(args);
     EXPECT_TRUE(result.ok) << result.error;
     if (!result.ok) return nullptr;
     EXPECT_EQ(result.value["status"], expected_status);

@@ -107,7 +107,7 @@ TEST(EncodingLabels, WhitespaceAroundLabels) {
   const Json table = read_json(kWhatwg / "wpt/label-whitespace.json");
   for (const auto& ws : table["stripped_around_label"]) {
     const std::string s = ws.get<std::string>();
-    EXPECT_EQ(encoding_for_label(s + "utf-8" + s), "UTF-8");
+    EXPECT_EQ(encoding_for_label(std::string(s).append("utf-8").append(s)), "UTF-8");
     EXPECT_EQ(encoding_for_label(s + "latin1"), "windows-1252");
   }
   for (const auto& ws : table["not_stripped_label_is_invalid"]) {
