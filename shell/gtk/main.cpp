@@ -9,6 +9,7 @@
 #include "commands/backend.h"
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
+#include "shell/debugger_environment.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/work_status.h"
 #include "shell/run_status.h"
@@ -24,6 +25,17 @@ struct Program {
   std::unique_ptr<MainWindow> main_window;
 };
 
+// WebKit reads its inspector servers' addresses from the environment once, when the first web
+// context is made; without them it never listens. A WebDriver session names the one its driver
+// connects to, so that one stays under --automation.
+void forget_debugger_variables(bool automation) {
+  char** names = g_listenv();
+  for (char** name = names; *name; ++name) {
+    if (opens_page_to_debugger(*name) && !(automation && drives_automation(*name))) g_unsetenv(*name);
+  }
+  g_strfreev(names);
+}
+
 gint on_local_options(GApplication*, GVariantDict*, gpointer data) {
   auto* program = static_cast<Program*>(data);
   if (program->version) {
@@ -36,6 +48,7 @@ gint on_local_options(GApplication*, GVariantDict*, gpointer data) {
                  "set?).\nerror while running ZOLT Quarn: cannot open display\n");
     return 1;
   }
+  forget_debugger_variables(program->window.automation);
   gdk_set_program_class(kAppId);  // WM_CLASS; GTK's start-up would capitalise the id
   return -1;
 }

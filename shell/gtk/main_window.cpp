@@ -139,7 +139,7 @@ void MainWindow::read_body(Exchange& request, std::size_t limit, BodySink done) 
   AppScheme::read_body(request, limit, std::move(done));
 }
 
-void MainWindow::post_reply(Exchange& call, const std::string& reply) { WebBridge::post_reply(call, reply); }
+void MainWindow::post_reply(Exchange& call, const std::string& reply) { bridge_.post_reply(call, reply); }
 
 void MainWindow::open_uri(const std::string& uri, ReplySink done) { opener_.open_uri(uri, std::move(done)); }
 

@@ -13,19 +13,17 @@ namespace {
 
 constexpr const char* kChannel = "quarn";
 
-// A call the page waits on until the engine answers it.
+// A call the page waits on until the engine answers it. Only the reply is kept across the wait:
+// the message's value belongs to a JavaScript context that WebKit shares between messages and
+// replaces after a few idle seconds, so a value made in it after a long wait can belong to a
+// context WebKit has already let go (the window then crashed inside the reply).
 struct MessageReply final : Exchange {
-  MessageReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply(webkit_script_message_reply_ref(reply)), context(JSC_CONTEXT(g_object_ref(context))) {}
-  ~MessageReply() override {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+  explicit MessageReply(WebKitScriptMessageReply* reply) : reply(webkit_script_message_reply_ref(reply)) {}
+  ~MessageReply() override { webkit_script_message_reply_unref(reply); }
   MessageReply(const MessageReply&) = delete;
   MessageReply& operator=(const MessageReply&) = delete;
 
   WebKitScriptMessageReply* reply;
-  JSCContext* context;
 };
 
 WebKitUserScript* app_page_script(const char* source) {
@@ -37,8 +35,15 @@ WebKitUserScript* app_page_script(const char* source) {
 
 }  // namespace
 
+WebBridge::~WebBridge() {
+  if (replies_) g_object_unref(replies_);
+}
+
 void WebBridge::attach(WebKitWebView* view, WebKitUserContentManager* content) {
   view_ = view;
+  // The replies' own context lives as long as the bridge, so an answer, however late, is made in
+  // a context that is still there.
+  replies_ = jsc_context_new();
   for (const std::string& source : engine_.page_scripts()) {
     WebKitUserScript* script = app_page_script(source.c_str());
     webkit_user_content_manager_add_script(content, script);
@@ -50,7 +55,7 @@ void WebBridge::attach(WebKitWebView* view, WebKitUserContentManager* content) {
 
 void WebBridge::post_reply(Exchange& call, const std::string& reply) {
   auto& held = static_cast<MessageReply&>(call);
-  JSCValue* value = jsc_value_new_string(held.context, reply.c_str());
+  JSCValue* value = jsc_value_new_string(replies_, reply.c_str());
   webkit_script_message_reply_return_value(held.reply, value);
   g_object_unref(value);
 }
@@ -62,7 +67,7 @@ gboolean WebBridge::on_message(WebKitUserContentManager*, JSCValue* message, Web
 }
 
 void WebBridge::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  auto call = std::make_unique<MessageReply>(reply, jsc_value_get_context(message));
+  auto call = std::make_unique<MessageReply>(reply);
   // The signal does not say which page sent the message: the engine judges the view's address.
   const char* uri = webkit_web_view_get_uri(view_);
   std::optional<std::string> text;

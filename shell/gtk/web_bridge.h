@@ -12,12 +12,15 @@ namespace quarn::shell {
 class WebBridge {
  public:
   explicit WebBridge(EngineBase& engine) : engine_(engine) {}
+  ~WebBridge();
+  WebBridge(const WebBridge&) = delete;
+  WebBridge& operator=(const WebBridge&) = delete;
 
   // Injects the engine's page scripts into `view`'s own pages and listens for its calls.
   void attach(WebKitWebView* view, WebKitUserContentManager* content);
 
   // Answers a call this bridge handed to the engine.
-  static void post_reply(Exchange& call, const std::string& reply);
+  void post_reply(Exchange& call, const std::string& reply);
 
  private:
   static gboolean on_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -26,6 +29,7 @@ class WebBridge {
 
   EngineBase& engine_;
   WebKitWebView* view_ = nullptr;
+  JSCContext* replies_ = nullptr;  // where reply values are made
 };
 
 }  // namespace quarn::shell

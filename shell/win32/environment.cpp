@@ -2,12 +2,15 @@
 
 #include <shlobj.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "shell/app_config.h"
+#include "shell/debugger_environment.h"
 #include "shell/win32/com_callback.h"
 #include "shell/win32/com_object.h"
 #include "shell/win32/wide_text.h"
@@ -118,6 +121,24 @@ CreateEnvironment load_loader() {
       reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
 }
 
+// The runtime reads these variables when the environment is made (and its browser inherits the
+// program's environment); no option of the environment's wins over them, so they must go first.
+void forget_debugger_variables() {
+  std::vector<std::wstring> names;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    // NAME=value entries, one after another, ended by an empty one. Entries whose name starts with
+    // "=" are the shell's per-drive folders.
+    for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1) {
+      const wchar_t* equals = std::wcschr(entry + 1, L'=');
+      if (equals) names.emplace_back(entry, equals);
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  for (const std::wstring& name : names) {
+    if (opens_page_to_debugger(narrow(name))) SetEnvironmentVariableW(name.c_str(), nullptr);
+  }
+}
+
 bool means_no_runtime(HRESULT error) {
   return error == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || error == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) ||
          error == HRESULT_FROM_WIN32(ERROR_PRODUCT_UNINSTALLED);
@@ -132,6 +153,7 @@ ComPtr<ICoreWebView2EnvironmentOptions> environment_options() {
 }
 
 void create_environment(std::function<void(EnvironmentResult)> done) {
+  forget_debugger_variables();
   const CreateEnvironment create = load_loader();
   if (!create) {
     done({nullptr, HRESULT_FROM_WIN32(GetLastError()), true});

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "shell/content_policy.h"
+#include "shell/debugger_environment.h"
 #include "shell/numbered_message.h"
 #include "shell/url_rules.h"
 
@@ -195,6 +196,32 @@ TEST(UrlRules, WhatTheOpenerIsHanded) {
       {"1https://example.com/", std::nullopt},  // a scheme starts with a letter
   };
   for (const auto& c : cases) EXPECT_EQ(openable_url(c.url), c.opened) << c.url;
+}
+
+TEST(DebuggerEnvironment, ForgetsOnlyTheVariablesThatOpenThePageToADebugger) {
+  struct Case {
+    std::string_view name;
+    bool forgotten;
+  } cases[] = {
+      {"WEBKIT_INSPECTOR_SERVER", true},
+      {"WEBKIT_INSPECTOR_HTTP_SERVER", true},
+      {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", true},
+      {"WEBVIEW2_PIPE_FOR_SCRIPT_DEBUGGER", true},
+      {"WEBVIEW2_WAIT_FOR_SCRIPT_DEBUGGER", true},
+      // Windows reads names without regard to case.
+      {"webview2_additional_browser_arguments", true},
+      {"Webkit_Inspector_Http_Server", true},
+      // Near names, and the variables that choose the runtime, profile or channel, stay.
+      {"WEBKIT_INSPECTOR_SERVER_", false},
+      {"WEBKIT_INSPECTOR", false},
+      {"XWEBKIT_INSPECTOR_SERVER", false},
+      {"WEBKIT_DISABLE_COMPOSITING_MODE", false},
+      {"WEBVIEW2_USER_DATA_FOLDER", false},
+      {"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", false},
+      {"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(opens_page_to_debugger(c.name), c.forgotten) << c.name;
 }
 
 }  // namespace

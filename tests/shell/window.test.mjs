@@ -5,7 +5,9 @@ import { spawn, execFile } from 'node:child_process';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 
-import { buildDir, launchProgram, programPath, waitFor } from '../desktop/desktop.mjs';
+import { connect } from 'node:net';
+
+import { buildDir, freePort, launchProgram, programPath, waitFor } from '../desktop/desktop.mjs';
 
 const run = promisify(execFile);
 let program;
@@ -68,6 +70,31 @@ describe('the main window', () => {
     const [id] = await waitFor(visibleWindows, { what: 'the remaining window' });
     await run(join(buildDir, 'bin', 'shell_x_close_window'), [id], { env: program.env });
     assert.equal(await program.exited(), 0);
+  });
+});
+
+// Whether anything accepts a connection on the loopback port.
+const listening = (port) =>
+  new Promise((done) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => socket.destroy() || done(true));
+    socket.once('error', () => done(false));
+  });
+
+describe('the inspector variables', () => {
+  test('open no inspector port, over HTTP or otherwise', async () => {
+    const ports = { WEBKIT_INSPECTOR_HTTP_SERVER: await freePort(), WEBKIT_INSPECTOR_SERVER: await freePort() };
+    const env = Object.fromEntries(Object.entries(ports).map(([name, port]) => [name, `127.0.0.1:${port}`]));
+    const inspected = await launchProgram({ env });
+    try {
+      await waitFor(
+        async () => (await inspected.x('xdotool', 'search', '--onlyvisible', '--name', '^ZOLT Quarn$').catch(() => '')) !== '',
+        { what: 'the window' },
+      );
+      for (const [name, port] of Object.entries(ports)) assert.equal(await listening(port), false, name);
+    } finally {
+      await inspected.stop();
+    }
   });
 });
 
