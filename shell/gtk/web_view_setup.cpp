@@ -2,6 +2,27 @@
 
 namespace quarn::shell {
 
+namespace {
+
+// Left to itself, the web process keeps the memory a long session made it take: it releases caches
+// and returns freed memory eagerly only under memory pressure, which by default it measures against
+// the whole machine's memory. A limit of its own makes it give the memory back once the work pauses
+// (bench/suites/soak: after a session of 400 operations and a minute idle, 530 MiB without these
+// settings, 56 MiB with them, where it started). Of the limits and polls tried (400, 300 and 250 MB;
+// 5, 2 and 1 s), the lowest settled closest to the start; none held the peak during the work.
+WebKitMemoryPressureSettings* memory_pressure_settings() {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, 250);  // MB
+  // The strict threshold first: the settings refuse a conservative threshold at or above the strict
+  // one, and the default strict threshold is below the conservative one wanted here.
+  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.6);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.4);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 1.0);  // seconds
+  return settings;
+}
+
+}  // namespace
+
 WebKitWebContext* make_context(bool automation) {
   char* data_dir = g_build_filename(g_get_user_data_dir(), "zolt-quarn", "webview", nullptr);
   char* cache_dir = g_build_filename(g_get_user_cache_dir(), "zolt-quarn", "webview", nullptr);
@@ -9,7 +30,10 @@ WebKitWebContext* make_context(bool automation) {
       webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
   g_free(data_dir);
   g_free(cache_dir);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  WebKitMemoryPressureSettings* pressure = memory_pressure_settings();
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                  "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   // Everything the page loads is compiled in: caching it again only costs memory and start-up time.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
