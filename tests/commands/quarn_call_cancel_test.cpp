@@ -154,7 +154,7 @@ class ParallelTool {
   bool streaming(const std::string& file) const {
     const auto until = Clock::now() + milliseconds(20000);
     while (Clock::now() < until) {
-      if (downloaded().contains(file + ".part")) return true;
+      if (downloaded().contains(file + "~quarn.part")) return true;
       std::this_thread::sleep_for(milliseconds(5));
     }
     return false;
