@@ -257,6 +257,49 @@ TEST_F(SaveDownload, KeepsTheUsersOldPartFilesAndReplacesLeftovers) {
             (std::vector<std::string>{"old.mp4", "report-2.part", "report.1.part", "report.mp4", "report.part"}));
 }
 
+// The Downloads folder moved away while a large save runs, with something else put under its name:
+// the finished file lands whole in the folder the save opened, under its final name, and the
+// answer names it where it is now.
+TEST_F(SaveDownload, FolderMovedDuringTheSaveKeepsTheFinishedFile) {
+  constexpr std::size_t kHalf = 10u << 20;
+  std::string first(kHalf, '\0');
+  std::string rest(kHalf, '\0');
+  for (std::size_t i = 0; i < kHalf; ++i) {
+    first[i] = test::pattern_byte(i);
+    rest[i] = test::pattern_byte(kHalf + i);
+  }
+  HeldAnswer held(server.http(), first, rest);
+  start();
+  auto pending = std::async(std::launch::async, [&] { return save("/held", "b.mp4"); });
+  held.wait_for_first_half();
+  ASSERT_TRUE(appears(env.downloads() / "b~quarn.part"));
+  const fs::path moved = env.home / "Moved";
+  const fs::path elsewhere = env.root / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::error_code refused;
+  fs::rename(env.downloads(), moved, refused);
+  if (refused) {
+    held.release();
+    pending.get();
+    GTEST_SKIP() << "this system does not move a folder holding an open file";
+  }
+#ifdef _WIN32
+  fs::create_directories(env.downloads());  // Wine makes no Windows link
+#else
+  fs::create_directory_symlink(elsewhere, env.downloads());
+#endif
+  held.release();
+  const auto result = pending.get();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(fs::path(result.value["path"].get<std::string>()), moved / "b.mp4");
+  EXPECT_EQ(test::files_in(moved), std::vector<std::string>{"b.mp4"});
+  EXPECT_TRUE(test::read_file(moved / "b.mp4") == first + rest);
+  EXPECT_TRUE(test::files_in(elsewhere).empty());
+#ifdef _WIN32
+  EXPECT_TRUE(test::files_in(env.downloads()).empty());
+#endif
+}
+
 // Closing the program ends a save and a relay call in flight at once; the save removes its file.
 TEST_F(SaveDownload, StopEndsTransfersInFlightAndLeavesNothing) {
   // Shared with the handlers, which the server (and so the gate) outlives; a fresh one for every
