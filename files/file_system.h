@@ -110,13 +110,14 @@ bool move_without_replacing(OwnedFile& file, const std::filesystem::path& to, bo
 
 // ---- Private files of the reaction uploads
 
-// Creates an empty file only this user may read, at a name nothing has yet, and holds it: while
-// the returned descriptor is open, remove_if_unheld in any process leaves the file alone. Invalid
-// when the file could not be created.
-UniqueFd create_private_file(const std::filesystem::path& path);
-// Deletes `path` when it is a regular file that no process holds (see create_private_file): the
-// file of a run that ended without deleting it.
-void remove_if_unheld(const std::filesystem::path& path);
+// Creates an empty file only this user may read, at a name nothing has yet, and holds it for this
+// run: remove_if_unheld in another process then leaves it alone. On Linux the hold is the returned
+// descriptor, which stays open and locked; on Windows it is the run itself, and the descriptor is
+// empty. nullopt when the file could not be created.
+std::optional<UniqueFd> create_private_file(const std::filesystem::path& path);
+// Deletes `path` when it is a regular file that nobody holds: the file of a run (with process id
+// `owner`) that ended without deleting it.
+void remove_if_unheld(const std::filesystem::path& path, std::string_view owner);
 // Appends all of `bytes` to the existing file `path`, and closes it checking for delayed errors.
 bool append_to_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 // The file's first bytes, at most `limit` of them; nullopt when it cannot be read.

@@ -38,9 +38,11 @@ CommandResult begin_upload(SharedUploadStore& store) {
   const fs::path folder = upload_folder();
   if (!platform::ensure_private_folder(folder)) return CommandResult::failure(kCouldNotStart);
   const fs::path file = folder / id;
-  UniqueFd hold = platform::create_private_file(file);
-  if (!hold.valid()) return CommandResult::failure(kCouldNotStart);
-  const bool usable = store.with([&](UploadStore& uploads) { uploads[id] = ReactionUpload{file, 0, std::move(hold)}; });
+  auto hold = platform::create_private_file(file);
+  if (!hold) return CommandResult::failure(kCouldNotStart);
+  const bool usable = store.with([&](UploadStore& uploads) {
+    uploads[id] = ReactionUpload{file, 0, std::move(*hold)};
+  });
   if (!usable) return CommandResult::failure(kSessionLockFailed);
   return CommandResult::success(id);
 }
@@ -98,7 +100,11 @@ void remove_ended_uploads() {
   const auto opened = platform::open_folder(folder);
   if (!opened) return;
   for (const auto& name : platform::names_in(*opened)) {
-    if (platform::path_text(name).starts_with(kUploadPrefix)) platform::remove_if_unheld(folder / name);
+    const std::string text = platform::path_text(name);
+    if (!text.starts_with(kUploadPrefix)) continue;
+    // The id names the run that made it: "up-<pid>-<time>-<sequence>".
+    const std::string_view rest = std::string_view(text).substr(kUploadPrefix.size());
+    platform::remove_if_unheld(folder / name, rest.substr(0, rest.find('-')));
   }
 }
 

@@ -18,7 +18,7 @@ namespace quarn {
 struct ReactionUpload {
   std::filesystem::path file_path;
   std::uint64_t bytes_received = 0;
-  UniqueFd hold;  // keeps other runs from taking the file for a leftover
+  UniqueFd hold;  // on Linux, keeps other runs from taking the file for a leftover
 };
 
 using UploadStore = std::unordered_map<std::string, ReactionUpload>;

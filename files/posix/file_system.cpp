@@ -215,10 +215,10 @@ bool move_without_replacing(OwnedFile& file, const fs::path& to, bool& taken) {
   return moved;
 }
 
-UniqueFd create_private_file(const fs::path& path) {
+std::optional<UniqueFd> create_private_file(const fs::path& path) {
   for (;;) {
     UniqueFd fd(create_exclusive(path, 0600));
-    if (!fd.valid()) return fd;
+    if (!fd.valid()) return std::nullopt;
     struct stat opened {};
     struct stat named {};
     // Locked only after it was created, so a start removing ended runs' files may have locked and
@@ -231,7 +231,7 @@ UniqueFd create_private_file(const fs::path& path) {
   }
 }
 
-void remove_if_unheld(const fs::path& path) {
+void remove_if_unheld(const fs::path& path, std::string_view /*owner*/) {
   const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat opened {};
   struct stat named {};

@@ -154,22 +154,6 @@ bool delete_by_handle(HANDLE handle) {
 
 bool name_taken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
-// A new file at `path`, or an invalid handle with `taken` saying whether something had the name.
-// Writers are shut out; deleting stays possible so that a failed save can remove its file while
-// the file is still open.
-Handle create_new(const fs::path& path, DWORD access, bool& taken) {
-  Handle file =
-      open_name(path, access | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-  taken = !file.valid() && name_taken(GetLastError());
-  if (!file.valid()) return file;
-  const auto info = information(file.get());
-  if (!info || !is_plain_file(*info)) {
-    delete_by_handle(file.get());
-    return Handle(INVALID_HANDLE_VALUE);
-  }
-  return file;
-}
-
 std::optional<fs::path> known_folder(const KNOWNFOLDERID& id) {
   PWSTR folder = nullptr;
   const HRESULT found = SHGetKnownFolderPath(id, 0, nullptr, &folder);
@@ -369,20 +353,30 @@ bool move_without_replacing(OwnedFile& file, const fs::path& to, bool& taken) {
   return moved;
 }
 
-// Held by a handle that shares everything, so that this process may append to, read and delete
-// the file as before; a process that wants it unshared (remove_if_unheld) cannot open it.
-UniqueFd create_private_file(const fs::path& path) {
-  Handle file = open_name(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL);
-  const auto info = file.valid() ? information(file.get()) : std::nullopt;
-  if (!info || !is_plain_file(*info)) return UniqueFd();
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
-  if (fd < 0) return UniqueFd();
-  file.release();  // the descriptor owns the handle now
-  return UniqueFd(fd);
+namespace {
+
+// What says that the run with process id `pid` is still going: a named object it holds until it
+// ends. Windows has no advisory locks, and a file held open could not be deleted as before.
+std::wstring run_mark(std::string_view pid) { return L"Local\\ZOLT-Quarn-run-" + std::wstring(pid.begin(), pid.end()); }
+
+}  // namespace
+
+std::optional<UniqueFd> create_private_file(const fs::path& path) {
+  static const HANDLE held = CreateMutexW(nullptr, FALSE, run_mark(std::to_string(process_id())).c_str());
+  if (held == nullptr) return std::nullopt;
+  Handle file =
+      open_name(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+  if (!file.valid()) return std::nullopt;
+  return UniqueFd();
 }
 
-void remove_if_unheld(const fs::path& path) {
+void remove_if_unheld(const fs::path& path, std::string_view owner) {
+  const HANDLE running = OpenMutexW(SYNCHRONIZE, FALSE, run_mark(owner).c_str());
+  if (running != nullptr) {
+    CloseHandle(running);
+    return;
+  }
+  if (GetLastError() != ERROR_FILE_NOT_FOUND) return;
   const Handle opened = open_name(path, DELETE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING);
   const auto info = opened.valid() ? information(opened.get()) : std::nullopt;
   if (info && is_plain_file(*info)) delete_by_handle(opened.get());

@@ -119,7 +119,7 @@ class DownloadFolder : public ::testing::Test {
     ASSERT_TRUE(opened);
   }
   void touch(const std::string& name, const std::string& bytes = "theirs") { test::write_file(folder / name, bytes); }
-  std::optional<OwnedFile> temporary_for(const std::string& final_name) const {
+  std::optional<OwnedFile> temporary_for(const fs::path& final_name) const {
     return create_temporary_for(opened, final_name);
   }
 };

@@ -261,6 +261,10 @@ TEST_F(SaveDownload, KeepsTheUsersOldPartFilesAndReplacesLeftovers) {
 // the finished file lands whole in the folder the save opened, under its final name, and the
 // answer names it where it is now.
 TEST_F(SaveDownload, FolderMovedDuringTheSaveKeepsTheFinishedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses to move a folder holding an open file; Wine moves it, but goes on "
+                  "finding the open file by its old path";
+#endif
   constexpr std::size_t kHalf = 10u << 20;
   std::string first(kHalf, '\0');
   std::string rest(kHalf, '\0');
@@ -276,18 +280,8 @@ TEST_F(SaveDownload, FolderMovedDuringTheSaveKeepsTheFinishedFile) {
   const fs::path moved = env.home / "Moved";
   const fs::path elsewhere = env.root / "elsewhere";
   fs::create_directories(elsewhere);
-  std::error_code refused;
-  fs::rename(env.downloads(), moved, refused);
-  if (refused) {
-    held.release();
-    pending.get();
-    GTEST_SKIP() << "this system does not move a folder holding an open file";
-  }
-#ifdef _WIN32
-  fs::create_directories(env.downloads());  // Wine makes no Windows link
-#else
+  fs::rename(env.downloads(), moved);
   fs::create_directory_symlink(elsewhere, env.downloads());
-#endif
   held.release();
   const auto result = pending.get();
   ASSERT_TRUE(result.ok) << result.error;
@@ -295,9 +289,6 @@ TEST_F(SaveDownload, FolderMovedDuringTheSaveKeepsTheFinishedFile) {
   EXPECT_EQ(test::files_in(moved), std::vector<std::string>{"b.mp4"});
   EXPECT_TRUE(test::read_file(moved / "b.mp4") == first + rest);
   EXPECT_TRUE(test::files_in(elsewhere).empty());
-#ifdef _WIN32
-  EXPECT_TRUE(test::files_in(env.downloads()).empty());
-#endif
 }
 
 // Closing the program ends a save and a relay call in flight at once; the save removes its file.

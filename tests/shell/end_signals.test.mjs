@@ -36,9 +36,10 @@ async function busyProgram(home) {
   assert.equal(upload.ok, true, JSON.stringify(upload));
   // Never answered: the program ends while the save waits for the rest of the body.
   let answered;
-  app
-    .invoke('save_download', { path: '/api/archive/result/term', filename: 'term.mp4' })
-    .then((answer) => (answered = answer), () => {});
+  app.invoke('save_download', { path: '/api/archive/result/term', filename: 'term.mp4' }).then(
+    (answer) => (answered = answer),
+    () => {},
+  );
   await waitFor(
     () => {
       if (answered) throw new Error(`the save answered: ${JSON.stringify(answered)}`);
