@@ -136,9 +136,11 @@ std::optional<OwnedFile> create_temporary_for(const std::shared_ptr<const OpenFo
                                               const fs::path& final_name) {
   const auto stem = split_extension(platform::path_text(final_name)).stem;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    const std::string number = attempt == 0 ? "" : "-" + std::to_string(attempt);
-    const fs::path candidate =
-        platform::text_path(stem + std::string(kTemporaryMark) + number + std::string(kTemporaryEnd));
+    std::string name = stem;
+    name += kTemporaryMark;
+    if (attempt > 0) name += "-" + std::to_string(attempt);
+    name += kTemporaryEnd;
+    const fs::path candidate = platform::text_path(name);
     bool taken = false;
     auto file = platform::create_locked_file(folder, candidate, taken);
     if (!file && taken) {

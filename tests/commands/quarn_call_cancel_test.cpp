@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr const char* kCancelled = "The download was cancelled.";
-const std::string kPiece(16 * 1024, 'v');
+const std::string kPiece(std::size_t{16} * 1024, 'v');
 constexpr int kQuickPieces = 8;  // a quick file: 128 KiB
 
 std::string save_line(const std::string& file, const Json& save_id) {

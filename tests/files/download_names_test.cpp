@@ -312,10 +312,11 @@ TEST_F(DownloadFolder, DangerousNamesSaveAsPlainFiles) {
 // Saves of one name that run at the same time each end in a file of their own, whole.
 TEST_F(DownloadFolder, ConcurrentSavesOfOneNameStayApart) {
   constexpr int kSaves = 20;
-  const auto content = [](int save) { return std::string(256 * 1024, static_cast<char>('A' + save)); };
+  const auto content = [](int save) { return std::string(std::size_t{256} * 1024, static_cast<char>('A' + save)); };
   std::vector<std::optional<fs::path>> saved(kSaves);
   std::latch start(kSaves);
   std::vector<std::thread> saves;
+  saves.reserve(kSaves);
   for (int i = 0; i < kSaves; ++i) {
     saves.emplace_back([&, i] {
       start.arrive_and_wait();

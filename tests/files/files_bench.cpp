@@ -125,7 +125,7 @@ double upload_seconds(bool binary) {
     Json args = Json::object();
     args["id"] = id;
     args["chunk"] = chunk_value(sent, binary);
-    const auto result = backend.call("studio_upload_chunk", std::move(args));
+    const auto result = backend.call("studio_upload_chunk", args);
     if (!result.ok) throw std::runtime_error("studio_upload_chunk failed: " + result.error);
   }
   const auto merged = backend.call(
