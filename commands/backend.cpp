@@ -5,6 +5,8 @@
 #include "commands/api_state.h"
 #include "commands/command_table.h"
 #include "commands/worker_pool.h"
+#include "files/download_file.h"
+#include "files/upload_store.h"
 
 namespace quarn {
 namespace {
@@ -34,7 +36,14 @@ struct Backend::Impl {
   WorkerPool pool;  // declared last, so it drains its tasks before the state goes away
 };
 
-Backend::Backend(std::string service_origin) : impl_(std::make_unique<Impl>(std::move(service_origin))) {}
+Backend::Backend(std::string service_origin) : impl_(std::make_unique<Impl>(std::move(service_origin))) {
+  // What runs that were killed left behind goes at the start of the next: partial downloads and
+  // reaction uploads that no running process holds. On a worker, so the window need not wait.
+  impl_->pool.post([] {
+    remove_left_over_downloads();
+    remove_ended_uploads();
+  });
+}
 
 Backend::~Backend() = default;
 
@@ -70,7 +79,11 @@ void Backend::dispatch(std::string_view command, const Json& args, std::function
   if (!posted) (*answer)(CommandResult::failure(kCouldNotStart));
 }
 
-void Backend::stop() { impl_->state.stop->stop(); }
+void Backend::stop() {
+  impl_->state.stop->stop();
+  // Nothing can take a reaction upload any more; its file goes now, not when the process ends.
+  discard_uploads(impl_->state.uploads);
+}
 
 CommandResult Backend::call(std::string_view command, const Json& args) {
   std::promise<CommandResult> answer;

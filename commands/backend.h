@@ -15,7 +15,8 @@ class WorkerPool;
 
 class Backend {
  public:
-  // service_origin: e.g. "https://example.com" (no trailing slash). Builds ApiState with a fresh client.
+  // service_origin: e.g. "https://example.com" (no trailing slash). Builds ApiState with a fresh
+  // client, and removes in the background what killed runs left behind.
   explicit Backend(std::string service_origin);
   ~Backend();  // waits for commands still running
   Backend(const Backend&) = delete;
@@ -32,7 +33,7 @@ class Backend {
 
   // The program is closing: every transfer in flight ends now and later ones fail at once, so
   // that the commands still running answer and the destructor returns promptly. A save in flight
-  // removes what it wrote.
+  // removes what it wrote, and the open reaction uploads are discarded.
   void stop();
 
   // Blocking convenience for tools and tests: dispatch and wait for the answer.

@@ -19,23 +19,22 @@ std::variant<DownloadFile, std::string> DownloadFile::open(std::string_view sugg
   std::error_code error;
   fs::create_directories(*folder, error);
   if (error) return kDownloadsFolderFailed;
+  // From here on the save works inside the folder opened now, wherever it is moved meanwhile.
+  const auto opened = platform::open_folder(*folder);
+  if (!opened) return kDownloadsFolderFailed;
   std::string name = safe_file_name(suggested_name, defaults.name);
-  const auto tentative = free_download_name(*folder, name, defaults.extension);
+  const auto tentative = free_download_name(*opened, name, defaults.extension);
   if (!tentative) return std::string(kDownloadWriteFailed);
-  auto temporary = create_temporary_for(*tentative);
+  auto temporary = create_temporary_for(opened, *tentative);
   if (!temporary) return std::string(kDownloadWriteFailed);
-  return DownloadFile(*folder, std::move(name), defaults.extension, std::move(*temporary));
+  return DownloadFile(std::move(name), defaults.extension, std::move(*temporary));
 }
 
-DownloadFile::DownloadFile(fs::path folder, std::string name, std::string_view default_extension, OwnedFile temporary)
-    : folder_(std::move(folder)),
-      name_(std::move(name)),
-      default_extension_(default_extension),
-      temporary_(std::move(temporary)) {}
+DownloadFile::DownloadFile(std::string name, std::string_view default_extension, OwnedFile temporary)
+    : name_(std::move(name)), default_extension_(default_extension), temporary_(std::move(temporary)) {}
 
 DownloadFile::DownloadFile(DownloadFile&& other) noexcept
-    : folder_(std::move(other.folder_)),
-      name_(std::move(other.name_)),
+    : name_(std::move(other.name_)),
       default_extension_(other.default_extension_),
       temporary_(std::exchange(other.temporary_, std::nullopt)),
       pending_(std::move(other.pending_)) {}
@@ -63,17 +62,31 @@ bool DownloadFile::flush() {
 
 std::variant<fs::path, std::string> DownloadFile::finish() {
   if (!temporary_) return std::string(kDownloadWriteFailed);
-  if (!flush() || !temporary_->fd.close_checked()) {
+  if (!flush()) {
     discard();
     return std::string(kDownloadWriteFailed);
   }
-  auto saved = move_to_free_name(*temporary_, folder_, name_, default_extension_);
+  // Moved while still open and locked, so that no search for leftovers can take the finished
+  // file between closing and moving it. Closing reports a delayed write failure; the file then
+  // goes again under its final name.
+  const auto saved = move_to_free_name(*temporary_, name_, default_extension_);
   if (!saved) {
     discard();
     return std::string(kDownloadFinishFailed);
   }
+  if (!temporary_->fd.close_checked()) {
+    discard();
+    return std::string(kDownloadWriteFailed);
+  }
+  const fs::path path = platform::current_path(*temporary_->folder) / *saved;
   temporary_.reset();
-  return std::move(*saved);
+  return path;
+}
+
+void remove_left_over_downloads() {
+  const auto folder = downloads_folder();
+  if (!folder) return;
+  if (const auto opened = platform::open_folder(*folder)) remove_left_over_temporaries(*opened);
 }
 
 CommandResult save_into_downloads(std::string_view suggested_name, std::string_view bytes, NameDefaults defaults) {

@@ -33,23 +33,27 @@ class DownloadFile {
   // Appends to the temporary file (in batches); false when writing failed.
   bool write(std::string_view bytes);
 
-  // Writes what is pending, closes the file and moves it to the first free name: the saved path,
-  // or the sentence to fail with (everything written is then removed).
+  // Writes what is pending, moves the file to the first free name in the folder it was opened in
+  // and closes it: the saved path (where that folder is now), or the sentence to fail with
+  // (everything written is then removed).
   std::variant<std::filesystem::path, std::string> finish();
 
   // Removes the temporary file now.
   void discard();
 
  private:
-  DownloadFile(std::filesystem::path folder, std::string name, std::string_view default_extension, OwnedFile temporary);
+  DownloadFile(std::string name, std::string_view default_extension, OwnedFile temporary);
   bool flush();
 
-  std::filesystem::path folder_;
   std::string name_;
   std::string_view default_extension_;
   std::optional<OwnedFile> temporary_;
   std::string pending_;
 };
+
+// Removes from the Downloads folder the temporary files of saves that ended without removing them
+// (a killed process), and nothing else.
+void remove_left_over_downloads();
 
 // Saves `bytes` whole into the Downloads folder under a free name made from `suggested_name` (with
 // the `defaults` of its kind); succeeds with {"path": saved path}.

@@ -1,6 +1,6 @@
 #include "files/download_names.h"
 
-#include <chrono>
+#include <algorithm>
 
 #include "files/file_system.h"
 #include "text/ascii_text.h"
@@ -13,7 +13,10 @@ namespace {
 constexpr std::size_t kMaxNameLength = 120;
 constexpr int kLastNumber = 999;
 constexpr int kTemporaryAttempts = 1000;
-constexpr std::chrono::minutes kLeftoverAge{1};
+// What marks a save's temporary file. "~" is never part of a cleaned name, so a finished download
+// never takes this form, and a user's own "name.part" is never taken for a save's.
+constexpr std::string_view kTemporaryMark = "~quarn";
+constexpr std::string_view kTemporaryEnd = ".part";
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -89,51 +92,71 @@ NameParts split_extension(std::string_view name) {
   return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
 }
 
-std::optional<fs::path> download_name_candidate(const fs::path& folder, std::string_view name, int attempt,
+std::optional<fs::path> download_name_candidate(std::string_view name, int attempt,
                                                 std::string_view default_extension) {
-  if (attempt == 0) return folder / platform::text_path(name);
+  if (attempt == 0) return platform::text_path(name);
   if (attempt > kLastNumber) return std::nullopt;
   const auto parts = split_extension(name);
   const std::uint64_t n = attempt < kLastNumber ? static_cast<std::uint64_t>(attempt + 1) : platform::process_id();
-  return folder / platform::text_path(parts.stem + "-" + std::to_string(n) + "." +
-                                      parts.extension.value_or(std::string(default_extension)));
+  return platform::text_path(parts.stem + "-" + std::to_string(n) + "." +
+                             parts.extension.value_or(std::string(default_extension)));
 }
 
-std::optional<fs::path> free_download_name(const fs::path& folder, std::string_view name,
+std::optional<fs::path> free_download_name(const OpenFolder& folder, std::string_view name,
                                            std::string_view default_extension) {
   for (int attempt = 0;; ++attempt) {
-    auto candidate = download_name_candidate(folder, name, attempt, default_extension);
-    if (!candidate || platform::name_is_free(*candidate)) return candidate;
+    auto candidate = download_name_candidate(name, attempt, default_extension);
+    if (!candidate || platform::name_is_free(folder, *candidate)) return candidate;
   }
 }
 
-std::optional<fs::path> move_to_free_name(const OwnedFile& temporary, const fs::path& folder, std::string_view name,
+std::optional<fs::path> move_to_free_name(OwnedFile& temporary, std::string_view name,
                                           std::string_view default_extension) {
   for (int attempt = 0;; ++attempt) {
-    auto candidate = download_name_candidate(folder, name, attempt, default_extension);
+    auto candidate = download_name_candidate(name, attempt, default_extension);
     if (!candidate || !temporary.still_ours()) return std::nullopt;
     bool taken = false;
-    if (platform::move_without_replacing(temporary.path, *candidate, taken)) return candidate;
+    if (platform::move_without_replacing(temporary, *candidate, taken)) return candidate;
     if (!taken) return std::nullopt;
   }
 }
 
-std::optional<OwnedFile> create_temporary_for(const fs::path& final_path) {
-  const auto stem = split_extension(platform::path_text(final_path.filename())).stem;
+bool is_temporary_name(std::string_view name) {
+  if (!name.ends_with(kTemporaryEnd)) return false;
+  name.remove_suffix(kTemporaryEnd.size());
+  const auto mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return false;
+  const std::string_view number = name.substr(mark + kTemporaryMark.size());
+  if (number.empty()) return true;
+  return number.size() >= 2 && number[0] == '-' &&
+         std::all_of(number.begin() + 1, number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<OwnedFile> create_temporary_for(const std::shared_ptr<const OpenFolder>& folder,
+                                              const fs::path& final_name) {
+  const auto stem = split_extension(platform::path_text(final_name)).stem;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    const std::string suffix = attempt == 0 ? ".part" : "." + std::to_string(attempt) + ".part";
-    const fs::path candidate = final_path.parent_path() / platform::text_path(stem + suffix);
-    if (candidate == final_path) continue;  // a final name of the temporary form
+    std::string name = stem;
+    name += kTemporaryMark;
+    if (attempt > 0) name += "-" + std::to_string(attempt);
+    name += kTemporaryEnd;
+    const fs::path candidate = platform::text_path(name);
     bool taken = false;
-    auto file = platform::create_locked_file(candidate, taken);
+    auto file = platform::create_locked_file(folder, candidate, taken);
     if (!file && taken) {
-      if (!platform::remove_if_left_over(candidate, kLeftoverAge)) continue;
-      file = platform::create_locked_file(candidate, taken);
+      if (!platform::remove_if_left_over(*folder, candidate)) continue;
+      file = platform::create_locked_file(folder, candidate, taken);
     }
     if (file) return file;
     if (!taken) return std::nullopt;
   }
   return std::nullopt;
+}
+
+void remove_left_over_temporaries(const OpenFolder& folder) {
+  for (const auto& name : platform::names_in(folder)) {
+    if (is_temporary_name(platform::path_text(name))) platform::remove_if_left_over(folder, name);
+  }
 }
 
 }  // namespace quarn

@@ -37,28 +37,37 @@ struct NameParts {
 };
 NameParts split_extension(std::string_view name);
 
+using platform::OpenFolder;
 using platform::OwnedFile;
 
 // The names a download may take, in order: name, stem-2.ext … stem-999.ext, stem-<pid>.ext, where
 // ext is `default_extension` for a name without one. `attempt` counts from 0; nullopt past the last.
 std::optional<std::filesystem::path> download_name_candidate(
-    const std::filesystem::path& folder, std::string_view name, int attempt,
-    std::string_view default_extension = kVideoNames.extension);
+    std::string_view name, int attempt, std::string_view default_extension = kVideoNames.extension);
 
-// The first candidate name that nothing holds now (a link counts as taken); nullopt when none.
-std::optional<std::filesystem::path> free_download_name(const std::filesystem::path& folder, std::string_view name,
+// The first candidate name that nothing in `folder` holds now (a link counts as taken); nullopt
+// when none.
+std::optional<std::filesystem::path> free_download_name(const OpenFolder& folder, std::string_view name,
                                                         std::string_view default_extension = kVideoNames.extension);
 
-// Creates, open for writing and locked against other writers, the file a download goes to before
-// it takes its final name: the final name with the extension "part" (stem.part, then stem.1.part,
-// … when taken). A file of that form that no save holds locked and that has not changed for a
-// while is a leftover of a save that could not clean up (a killed process): it is replaced.
-std::optional<OwnedFile> create_temporary_for(const std::filesystem::path& final_path);
+// Whether `name` has the form of a save's temporary file: "<stem>~quarn.part" or
+// "<stem>~quarn-<n>.part". A cleaned name never holds "~", so no finished download ever has it.
+bool is_temporary_name(std::string_view name);
 
-// Gives the finished temporary file the first candidate name that is free at that moment, never
-// replacing anything; the name taken, or nullopt when no name could be taken.
-std::optional<std::filesystem::path> move_to_free_name(const OwnedFile& temporary, const std::filesystem::path& folder,
-                                                       std::string_view name,
+// Creates in `folder`, open for writing and locked, the file a download goes to before it takes
+// its final name: the stem of `final_name` with "~quarn.part" (then "~quarn-1.part", … when
+// taken). A file of that form that nobody holds is a leftover of a save that could not clean up (a
+// killed process): it is replaced. Any other file, whatever it is called, is never touched.
+std::optional<OwnedFile> create_temporary_for(const std::shared_ptr<const OpenFolder>& folder,
+                                              const std::filesystem::path& final_name);
+
+// Removes every leftover temporary file in `folder` (see create_temporary_for).
+void remove_left_over_temporaries(const OpenFolder& folder);
+
+// Gives the finished temporary file (which may still be open) the first candidate name that is
+// free at that moment, never replacing anything; the name taken, or nullopt when no name could be
+// taken.
+std::optional<std::filesystem::path> move_to_free_name(OwnedFile& temporary, std::string_view name,
                                                        std::string_view default_extension = kVideoNames.extension);
 
 }  // namespace quarn

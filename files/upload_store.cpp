@@ -1,6 +1,7 @@
 #include "files/upload_store.h"
 
 #include <atomic>
+#include <system_error>
 
 #include "files/file_limits.h"
 #include "files/file_system.h"
@@ -20,6 +21,8 @@ constexpr const char* kWriteFailed = "Could not write the reaction.";
 
 std::atomic<std::uint64_t> next_sequence{1};
 
+constexpr std::string_view kUploadPrefix = "up-";
+
 std::string new_upload_id() {
   const std::uint64_t sequence = next_sequence.fetch_add(1);
   return "up-" + std::to_string(platform::process_id()) + "-" + std::to_string(platform::wall_clock_ns()) + "-" +
@@ -35,8 +38,11 @@ CommandResult begin_upload(SharedUploadStore& store) {
   const fs::path folder = upload_folder();
   if (!platform::ensure_private_folder(folder)) return CommandResult::failure(kCouldNotStart);
   const fs::path file = folder / id;
-  if (!platform::create_private_file(file)) return CommandResult::failure(kCouldNotStart);
-  const bool usable = store.with([&](UploadStore& uploads) { uploads[id] = ReactionUpload{file, 0}; });
+  auto hold = platform::create_private_file(file);
+  if (!hold) return CommandResult::failure(kCouldNotStart);
+  const bool usable = store.with([&](UploadStore& uploads) {
+    uploads[id] = ReactionUpload{file, 0, std::move(*hold)};
+  });
   if (!usable) return CommandResult::failure(kSessionLockFailed);
   return CommandResult::success(id);
 }
@@ -83,6 +89,23 @@ void discard_uploads(SharedUploadStore& store) {
   store.with([&](UploadStore& uploads) { discarded.swap(uploads); });
   // The files are deleted after the lock is released: no disk work under the lock.
   for (const auto& [id, upload] : discarded) platform::remove_file(upload.file_path);
+}
+
+void remove_ended_uploads() {
+  const fs::path folder = upload_folder();
+  std::error_code unknown;
+  // Only a folder that is this user's alone: in a shared temporary folder another user may have
+  // put something under its name.
+  if (!fs::exists(folder, unknown) || !platform::ensure_private_folder(folder)) return;
+  const auto opened = platform::open_folder(folder);
+  if (!opened) return;
+  for (const auto& name : platform::names_in(*opened)) {
+    const std::string text = platform::path_text(name);
+    if (!text.starts_with(kUploadPrefix)) continue;
+    // The id names the run that made it: "up-<pid>-<time>-<sequence>".
+    const std::string_view rest = std::string_view(text).substr(kUploadPrefix.size());
+    platform::remove_if_unheld(folder / name, rest.substr(0, rest.find('-')));
+  }
 }
 
 }  // namespace quarn

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "files/unique_fd.h"
 #include "service/command_result.h"
 #include "service/guarded.h"
 
@@ -17,6 +18,7 @@ namespace quarn {
 struct ReactionUpload {
   std::filesystem::path file_path;
   std::uint64_t bytes_received = 0;
+  UniqueFd hold;  // on Linux, keeps other runs from taking the file for a leftover
 };
 
 using UploadStore = std::unordered_map<std::string, ReactionUpload>;
@@ -37,5 +39,9 @@ struct UploadStoreUnusable {};
 std::optional<std::filesystem::path> take_upload(SharedUploadStore& store, std::string_view id);
 // Deletes every open upload's file and empties the store; does nothing when the lock is unusable.
 void discard_uploads(SharedUploadStore& store);
+
+// Deletes the upload files that no running process holds: those of runs that ended without
+// deleting them (a killed process).
+void remove_ended_uploads();
 
 }  // namespace quarn

@@ -2,6 +2,7 @@
 // folders.
 #include "files/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -55,10 +56,28 @@ std::optional<std::string> env_text(const char* name) {
   return std::string(value);
 }
 
-OwnedFile owned(const fs::path& path, int fd) {
+int dir_fd(const OpenFolder& folder) { return static_cast<int>(folder.native()); }
+
+OwnedFile owned(const std::shared_ptr<const OpenFolder>& folder, const fs::path& name, int fd) {
   struct stat info {};
   fstat(fd, &info);
-  return {path, UniqueFd(fd), info.st_dev, info.st_ino};
+  return {folder, name, UniqueFd(fd), info.st_dev, info.st_ino};
+}
+
+// Whether `name` in `folder` is (not a link to) the file with that device and inode.
+bool names_file(const OpenFolder& folder, const fs::path& name, std::uint64_t device, std::uint64_t inode) {
+  struct stat info {};
+  return fstatat(dir_fd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == device &&
+         info.st_ino == inode;
+}
+
+// Takes the lock, waiting for a moment's holder (a search for leftovers). False when the file
+// system keeps no such locks: nobody can then lock the file, so nobody takes it for a leftover.
+bool lock(int fd, int operation) {
+  int result = 0;
+  while ((result = flock(fd, operation)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
 }
 
 int create_exclusive(const fs::path& path, mode_t mode) {
@@ -110,57 +129,119 @@ bool ensure_private_folder(const fs::path& folder) {
   return usable;
 }
 
-bool name_is_free(const fs::path& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+OpenFolder::~OpenFolder() { ::close(static_cast<int>(native_)); }
+
+std::shared_ptr<const OpenFolder> open_folder(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::shared_ptr<const OpenFolder>(new OpenFolder(path, fd));
 }
 
-bool OwnedFile::still_ours() const {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
+fs::path current_path(const OpenFolder& folder) {
+  struct stat opened {};
+  struct stat named {};
+  if (fstat(dir_fd(folder), &opened) != 0) return folder.path();
+  if (stat(folder.path().c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+    return folder.path();
+  }
+  std::error_code unknown;
+  const fs::path now = fs::read_symlink("/proc/self/fd/" + std::to_string(dir_fd(folder)), unknown);
+  return unknown || now.is_relative() ? folder.path() : now;
 }
+
+std::vector<fs::path> names_in(const OpenFolder& folder) {
+  std::vector<fs::path> names;
+  const int fd = openat(dir_fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+  if (listing == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return names;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(listing);
+  return names;
+}
+
+bool name_is_free(const OpenFolder& folder, const fs::path& name) {
+  struct stat info {};
+  return fstatat(dir_fd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+bool OwnedFile::still_ours() const { return names_file(*folder, name, device, inode); }
 
 void OwnedFile::remove_if_ours() const {
-  if (still_ours()) unlink(path.c_str());
+  if (still_ours()) unlinkat(dir_fd(*folder), name.c_str(), 0);
 }
 
-std::optional<OwnedFile> create_locked_file(const fs::path& path, bool& taken) {
-  const int fd = create_exclusive(path, 0666);
-  taken = fd < 0 && errno == EEXIST;
-  if (fd < 0) return std::nullopt;
-  // Held until the file is closed: another save then never takes it for a leftover.
-  flock(fd, LOCK_EX | LOCK_NB);
-  return owned(path, fd);
+std::optional<OwnedFile> create_locked_file(const std::shared_ptr<const OpenFolder>& folder, const fs::path& name,
+                                            bool& taken) {
+  for (;;) {
+    const int fd = openat(dir_fd(*folder), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    taken = fd < 0 && errno == EEXIST;
+    if (fd < 0) return std::nullopt;
+    OwnedFile file = owned(folder, name, fd);
+    // Locked only after it was created, so a search for leftovers may have locked and removed it
+    // in between: then the name no longer holds this file, and the save starts over.
+    if (!lock(fd, LOCK_EX) || file.still_ours()) return file;
+  }
 }
 
-// Another program writing the file without a lock would have touched it within `age`.
-bool remove_if_left_over(const fs::path& path, std::chrono::seconds age) {
-  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+// A save holds its file locked for as long as it uses it, so a file nobody holds locked is one
+// whose save has ended without removing it.
+bool remove_if_left_over(const OpenFolder& folder, const fs::path& name) {
+  const UniqueFd fd(openat(dir_fd(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
   if (!fd.valid() || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) return false;
-  const auto changed = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
-  if (std::chrono::system_clock::now() - changed < age) return false;
   if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
-  const OwnedFile file{path, UniqueFd(), info.st_dev, info.st_ino};
-  file.remove_if_ours();
-  return true;
+  // Removed while still locked: a save that created the name meanwhile finds it gone once it has
+  // the lock, and starts over.
+  return names_file(folder, name, info.st_dev, info.st_ino) && unlinkat(dir_fd(folder), name.c_str(), 0) == 0;
 }
 
-bool move_without_replacing(const fs::path& from, const fs::path& to, bool& taken) {
+bool move_without_replacing(OwnedFile& file, const fs::path& to, bool& taken) {
+  const int dir = dir_fd(*file.folder);
   // Neither call ever replaces a file, and a rename onto a new name spares ext4 the flush of the
   // whole file that it forces on a rename over an existing one.
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {  // no such rename here
-    if (link(from.c_str(), to.c_str()) == 0) {
-      unlink(from.c_str());
-      return true;
-    }
+  bool moved = renameat2(dir, file.name.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0;
+  if (!moved && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {  // no such rename here
+    moved = linkat(dir, file.name.c_str(), dir, to.c_str(), 0) == 0;
+    if (moved) unlinkat(dir, file.name.c_str(), 0);
   }
-  taken = errno == EEXIST;
-  return false;
+  taken = !moved && errno == EEXIST;
+  if (moved) file.name = to;
+  return moved;
 }
 
-bool create_private_file(const fs::path& path) { return UniqueFd(create_exclusive(path, 0600)).valid(); }
+std::optional<UniqueFd> create_private_file(const fs::path& path) {
+  for (;;) {
+    UniqueFd fd(create_exclusive(path, 0600));
+    if (!fd.valid()) return std::nullopt;
+    struct stat opened {};
+    struct stat named {};
+    // Locked only after it was created, so a start removing ended runs' files may have locked and
+    // removed it in between: then the name no longer holds this file, and it is made again.
+    if (!lock(fd.get(), LOCK_EX)) return fd;
+    if (fstat(fd.get(), &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino) {
+      return fd;
+    }
+  }
+}
+
+void remove_if_unheld(const fs::path& path, std::string_view /*owner*/) {
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat opened {};
+  struct stat named {};
+  if (!fd.valid() || fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+  // Removed while locked: a run that made the name meanwhile finds it gone once it has the lock.
+  if (lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+    unlink(path.c_str());
+  }
+}
 
 bool append_to_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   // No O_CREAT: a file deleted behind the caller's back is not silently started afresh.

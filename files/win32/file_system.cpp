@@ -9,12 +9,16 @@
 #include <io.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <winternl.h>
 // clang-format on
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace quarn {
 
@@ -69,6 +73,32 @@ Handle open_name(const fs::path& path, DWORD access, DWORD sharing, DWORD dispos
                             attributes | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
+HANDLE folder_handle(const OpenFolder& folder) { return reinterpret_cast<HANDLE>(folder.native()); }
+
+// Opens `name` inside the open `folder`, the way CreateFileW opens a path: `disposition` is
+// FILE_OPEN or FILE_CREATE, and a link there is opened as what it is. Failure is reported through
+// GetLastError, as from CreateFileW.
+Handle open_in(const OpenFolder& folder, const fs::path& name, ACCESS_MASK access, ULONG sharing, ULONG disposition,
+               ULONG options = 0) {
+  const std::wstring& text = name.native();
+  UNICODE_STRING object_name{};
+  object_name.Buffer = const_cast<PWSTR>(text.c_str());
+  object_name.Length = static_cast<USHORT>(text.size() * sizeof(wchar_t));
+  object_name.MaximumLength = object_name.Length;
+  OBJECT_ATTRIBUTES attributes{};
+  InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder_handle(folder), nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const NTSTATUS status =
+      NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, sharing,
+                   disposition, options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+  if (!NT_SUCCESS(status)) {
+    SetLastError(RtlNtStatusToDosError(status));
+    return Handle(INVALID_HANDLE_VALUE);
+  }
+  return Handle(handle);
+}
+
 // Another program may hold a file for a moment with no sharing (an indexer, a virus scanner, or a
 // save here checking whether a temporary file is a leftover): Windows then refuses to open or move
 // it with a sharing violation. Such holds last milliseconds, so a save tries again for about a
@@ -86,11 +116,11 @@ bool retry_while_held(Attempt attempt) {
   }
 }
 
-// open_name for a file that another program may be holding for a moment.
-Handle open_held_name(const fs::path& path, DWORD access) {
+// open_in for a file that another program may be holding for a moment.
+Handle open_held_in(const OpenFolder& folder, const fs::path& name, ACCESS_MASK access) {
   std::optional<Handle> file;
   retry_while_held([&] {
-    file.emplace(open_name(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+    file.emplace(open_in(folder, name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN));
     return file->valid();
   });
   return std::move(*file);
@@ -123,22 +153,6 @@ bool delete_by_handle(HANDLE handle) {
 }
 
 bool name_taken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
-
-// A new file at `path`, or an invalid handle with `taken` saying whether something had the name.
-// Writers are shut out; deleting stays possible so that a failed save can remove its file while
-// the file is still open.
-Handle create_new(const fs::path& path, DWORD access, bool& taken) {
-  Handle file =
-      open_name(path, access | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-  taken = !file.valid() && name_taken(GetLastError());
-  if (!file.valid()) return file;
-  const auto info = information(file.get());
-  if (!info || !is_plain_file(*info)) {
-    delete_by_handle(file.get());
-    return Handle(INVALID_HANDLE_VALUE);
-  }
-  return file;
-}
 
 std::optional<fs::path> known_folder(const KNOWNFOLDERID& id) {
   PWSTR folder = nullptr;
@@ -197,14 +211,73 @@ bool ensure_private_folder(const fs::path& folder) {
          (info->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-bool name_is_free(const fs::path& path) {
-  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+OpenFolder::~OpenFolder() { CloseHandle(folder_handle(*this)); }
+
+// The folder is opened with every kind of sharing: holding it open keeps nobody from renaming,
+// moving or deleting it.
+std::shared_ptr<const OpenFolder> open_folder(const fs::path& path) {
+  Handle folder(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const auto info = folder.valid() ? information(folder.get()) : std::nullopt;
+  if (!info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return nullptr;
+  return std::shared_ptr<const OpenFolder>(new OpenFolder(path, reinterpret_cast<std::intptr_t>(folder.release())));
+}
+
+fs::path current_path(const OpenFolder& folder) {
+  const auto opened = information(folder_handle(folder));
+  if (!opened) return folder.path();
+  const Handle named = open_name(folder.path(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  const auto info = named.valid() ? information(named.get()) : std::nullopt;
+  if (info && same_file(*info, opened->dwVolumeSerialNumber, file_index(*opened))) return folder.path();
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(folder_handle(folder), buffer.data(),
+                                                   static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+    if (length == 0) return folder.path();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    buffer.resize(length + 1);
+  }
+  // The answer is in the \\?\ form; the page and the desktop know the plain one.
+  if (buffer.starts_with(L"\\\\?\\UNC\\")) return fs::path(L"\\\\" + buffer.substr(8));
+  if (buffer.starts_with(L"\\\\?\\")) return fs::path(buffer.substr(4));
+  return fs::path(buffer);
+}
+
+std::vector<fs::path> names_in(const OpenFolder& folder) {
+  std::vector<fs::path> names;
+  // Entries are aligned to 8 bytes, as the buffer must be.
+  std::vector<std::uint64_t> buffer(8192);
+  for (auto kind = FileIdBothDirectoryRestartInfo; GetFileInformationByHandleEx(
+           folder_handle(folder), kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof buffer[0]));
+       kind = FileIdBothDirectoryInfo) {
+    const auto* bytes = reinterpret_cast<const std::byte*>(buffer.data());
+    for (;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes);
+      const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") names.emplace_back(name);
+      if (entry->NextEntryOffset == 0) break;
+      bytes += entry->NextEntryOffset;
+    }
+  }
+  return names;
+}
+
+bool name_is_free(const OpenFolder& folder, const fs::path& name) {
+  if (open_in(folder, name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN)
+          .valid()) {
+    return false;
+  }
   const DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool OwnedFile::still_ours() const {
-  const Handle opened = open_held_name(path, FILE_READ_ATTRIBUTES);
+  const Handle opened = open_held_in(*folder, name, FILE_READ_ATTRIBUTES);
   const auto info = opened.valid() ? information(opened.get()) : std::nullopt;
   return info && same_file(*info, device, inode);
 }
@@ -212,16 +285,21 @@ bool OwnedFile::still_ours() const {
 // Checks and deletes through one handle, so that a file swapped in under the name meanwhile is
 // never the one deleted.
 void OwnedFile::remove_if_ours() const {
-  const Handle opened = open_held_name(path, DELETE | FILE_READ_ATTRIBUTES);
+  const Handle opened = open_held_in(*folder, name, DELETE | FILE_READ_ATTRIBUTES);
   const auto info = opened.valid() ? information(opened.get()) : std::nullopt;
   if (info && same_file(*info, device, inode)) delete_by_handle(opened.get());
 }
 
-std::optional<OwnedFile> create_locked_file(const fs::path& path, bool& taken) {
-  Handle file = create_new(path, GENERIC_WRITE, taken);
+// Writers are shut out; deleting stays possible so that a failed save can remove its file while
+// the file is still open, and so that the file can be renamed through its own handle.
+std::optional<OwnedFile> create_locked_file(const std::shared_ptr<const OpenFolder>& folder, const fs::path& name,
+                                            bool& taken) {
+  Handle file = open_in(*folder, name, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+  taken = !file.valid() && name_taken(GetLastError());
   if (!file.valid()) return std::nullopt;
   const auto info = information(file.get());
-  if (!info) {
+  if (!info || !is_plain_file(*info)) {
     delete_by_handle(file.get());
     return std::nullopt;
   }
@@ -231,32 +309,77 @@ std::optional<OwnedFile> create_locked_file(const fs::path& path, bool& taken) {
     return std::nullopt;
   }
   file.release();  // the descriptor owns the handle now
-  return OwnedFile{path, UniqueFd(fd), info->dwVolumeSerialNumber, file_index(*info)};
+  return OwnedFile{folder, name, UniqueFd(fd), info->dwVolumeSerialNumber, file_index(*info)};
 }
 
-// A save keeps its file open for writing, so the file is a leftover exactly when it can be opened
-// with no sharing at all. Another program writing it would have touched it within `age`.
-bool remove_if_left_over(const fs::path& path, std::chrono::seconds age) {
+// A save keeps its file open until it has moved it, so the file is a leftover exactly when it can
+// be opened with no sharing at all.
+bool remove_if_left_over(const OpenFolder& folder, const fs::path& name) {
+  const Handle opened = open_in(folder, name, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+  const auto info = opened.valid() ? information(opened.get()) : std::nullopt;
+  return info && is_plain_file(*info) && delete_by_handle(opened.get());
+}
+
+// Renamed through the file's own handle, to a name inside the folder handle: neither the file nor
+// the folder is looked up by path again.
+bool move_without_replacing(OwnedFile& file, const fs::path& to, bool& taken) {
+  std::optional<Handle> reopened;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (file.fd.valid()) {
+    handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd.get()));
+  } else {
+    reopened.emplace(open_held_in(*file.folder, file.name, DELETE | FILE_READ_ATTRIBUTES));
+    const auto info = reopened->valid() ? information(reopened->get()) : std::nullopt;
+    if (!info || !same_file(*info, file.device, file.inode)) return false;
+    handle = reopened->get();
+  }
+  const std::wstring& name = to.native();
+  const std::size_t name_bytes = name.size() * sizeof(wchar_t);
+  std::vector<std::byte> request(offsetof(FILE_RENAME_INFO, FileName) + name_bytes + sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = folder_handle(*file.folder);
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(rename->FileName, name.c_str(), name_bytes);
+  const bool moved = retry_while_held([&] {
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = NtSetInformationFile(handle, &io, rename, static_cast<ULONG>(request.size()),
+                                                 static_cast<FILE_INFORMATION_CLASS>(FileRenameInformation));
+    SetLastError(RtlNtStatusToDosError(status));
+    return NT_SUCCESS(status);
+  });
+  taken = !moved && name_taken(GetLastError());
+  if (moved) file.name = to;
+  return moved;
+}
+
+namespace {
+
+// What says that the run with process id `pid` is still going: a named object it holds until it
+// ends. Windows has no advisory locks, and a file held open could not be deleted as before.
+std::wstring run_mark(std::string_view pid) { return L"Local\\ZOLT-Quarn-run-" + std::wstring(pid.begin(), pid.end()); }
+
+}  // namespace
+
+std::optional<UniqueFd> create_private_file(const fs::path& path) {
+  static const HANDLE held = CreateMutexW(nullptr, FALSE, run_mark(std::to_string(process_id())).c_str());
+  if (held == nullptr) return std::nullopt;
+  Handle file =
+      open_name(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+  if (!file.valid()) return std::nullopt;
+  return UniqueFd();
+}
+
+void remove_if_unheld(const fs::path& path, std::string_view owner) {
+  const HANDLE running = OpenMutexW(SYNCHRONIZE, FALSE, run_mark(owner).c_str());
+  if (running != nullptr) {
+    CloseHandle(running);
+    return;
+  }
+  if (GetLastError() != ERROR_FILE_NOT_FOUND) return;
   const Handle opened = open_name(path, DELETE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING);
   const auto info = opened.valid() ? information(opened.get()) : std::nullopt;
-  if (!info || !is_plain_file(*info)) return false;
-  const std::uint64_t written =
-      (static_cast<std::uint64_t>(info->ftLastWriteTime.dwHighDateTime) << 32) | info->ftLastWriteTime.dwLowDateTime;
-  const std::uint64_t now_ns = wall_clock_ns();
-  const std::uint64_t written_ns = written > kUnixEpochInFileTime ? (written - kUnixEpochInFileTime) * 100 : 0;
-  if (now_ns < written_ns || std::chrono::nanoseconds(now_ns - written_ns) < age) return false;
-  return delete_by_handle(opened.get());
-}
-
-bool move_without_replacing(const fs::path& from, const fs::path& to, bool& taken) {
-  if (retry_while_held([&] { return MoveFileExW(from.c_str(), to.c_str(), 0) != 0; })) return true;
-  taken = name_taken(GetLastError());
-  return false;
-}
-
-bool create_private_file(const fs::path& path) {
-  bool taken = false;
-  return create_new(path, GENERIC_WRITE, taken).valid();
+  if (info && is_plain_file(*info)) delete_by_handle(opened.get());
 }
 
 bool append_to_file(const fs::path& path, std::span<const std::uint8_t> bytes) {

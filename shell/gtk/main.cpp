@@ -1,5 +1,8 @@
 // ZOLT Quarn: one window holding a web view that shows the embedded front end.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <memory>
@@ -69,6 +72,18 @@ void on_activate(GtkApplication* app, gpointer data) {
   }
 }
 
+// Being told to end (the session ending, kill, Ctrl+C in a terminal) takes the way out that
+// closing the window takes, so that saves and uploads in flight remove what they wrote.
+gboolean on_end_signal(gpointer data) {
+  auto* program = static_cast<Program*>(data);
+  if (program->main_window) {
+    program->main_window->close();
+  } else if (GApplication* app = g_application_get_default()) {
+    g_application_quit(app);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +111,7 @@ int main(int argc, char** argv) {
   g_application_add_main_option_entries(G_APPLICATION(app), options);
   g_signal_connect(app, "handle-local-options", G_CALLBACK(on_local_options), &program);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &program);
+  for (const int end : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(end, on_end_signal, &program);
   const int status = g_application_run(G_APPLICATION(app), argc, argv);
   // The loop can also end without the window closing (a failed start): take the close path anyway,
   // so that the backend's workers are free to finish at once.

@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "loopback_server.h"
@@ -78,7 +80,9 @@ class SlowService {
 // quarn-call --parallel in a home of its own, fed and read line by line while it runs.
 class ParallelTool {
  public:
-  explicit ParallelTool(const std::string& origin) : home_(test::make_temp_folder("quarn-cancel-home")) {
+  // In a home of its own, or in `home` (which the test then removes), as a later run of the tool.
+  explicit ParallelTool(const std::string& origin, const std::optional<fs::path>& shared_home = std::nullopt)
+      : home_(shared_home.value_or(test::make_temp_folder("quarn-cancel-home"))), owns_home_(!shared_home) {
     int to_tool[2];
     int from_tool[2];
     if (::pipe2(to_tool, O_CLOEXEC) != 0 || ::pipe2(from_tool, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -88,13 +92,16 @@ class ParallelTool {
     posix_spawn_file_actions_adddup2(&actions, from_tool[1], 1);
     const std::string home = "HOME=" + home_.string();
     const std::string config = "XDG_CONFIG_HOME=" + home_.string();
+    const std::string runtime = "XDG_RUNTIME_DIR=" + home_.string();
     std::vector<char*> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string_view text(*entry);
-      if (!text.starts_with("HOME=") && !text.starts_with("XDG_CONFIG_HOME=")) env.push_back(*entry);
+      if (!text.starts_with("HOME=") && !text.starts_with("XDG_CONFIG_HOME=") && !text.starts_with("XDG_RUNTIME_DIR="))
+        env.push_back(*entry);
     }
     env.push_back(const_cast<char*>(home.c_str()));
     env.push_back(const_cast<char*>(config.c_str()));
+    env.push_back(const_cast<char*>(runtime.c_str()));
     env.push_back(nullptr);
     std::string tool = QUARN_CALL_PATH;
     std::string origin_flag = "--origin";
@@ -117,7 +124,7 @@ class ParallelTool {
       ::waitpid(pid_, nullptr, 0);
     }
     ::close(output_);
-    fs::remove_all(home_);
+    if (owns_home_) fs::remove_all(home_);
   }
   ParallelTool(const ParallelTool&) = delete;
   ParallelTool& operator=(const ParallelTool&) = delete;
@@ -143,7 +150,26 @@ class ParallelTool {
     return answers_[number];
   }
 
+  fs::path home() const { return home_; }
   fs::path downloads() const { return home_ / "Downloads"; }
+  fs::path uploads() const { return home_ / "zolt-quarn-desktop"; }
+
+  // Sends `signal` (none: 0) and waits up to 20 s for the tool to end, reading its answers
+  // meanwhile; its wait status, or nullopt when it did not end.
+  std::optional<int> end(int signal) {
+    if (signal != 0) ::kill(pid_, signal);
+    const auto until = Clock::now() + milliseconds(20000);
+    for (int status = 0; Clock::now() < until;) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        while (read_some(0)) {
+        }
+        return status;
+      }
+      read_some(10);
+    }
+    return std::nullopt;
+  }
   std::map<std::string, std::uintmax_t> downloaded() const {
     std::map<std::string, std::uintmax_t> files;
     if (!fs::exists(downloads())) return files;
@@ -154,7 +180,7 @@ class ParallelTool {
   bool streaming(const std::string& file) const {
     const auto until = Clock::now() + milliseconds(20000);
     while (Clock::now() < until) {
-      if (downloaded().contains(file + ".part")) return true;
+      if (downloaded().contains(file + "~quarn.part")) return true;
       std::this_thread::sleep_for(milliseconds(5));
     }
     return false;
@@ -179,6 +205,7 @@ class ParallelTool {
   }
 
   fs::path home_;
+  bool owns_home_;
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;
@@ -300,6 +327,56 @@ TEST(QuarnCallCancel, TwentySavesWithOneCancelledLeaveNineteenIntactFiles) {
     expected[name] = kQuickPieces * kPiece.size();
   }
   EXPECT_EQ(tool.downloaded(), expected);
+}
+
+std::string upload_begin_line() { return R"({"command":"studio_upload_begin","args":{}})"; }
+
+// Told to end while a save streams and an upload is open, the tool takes the way out that closing
+// the window takes: the save answers and removes its file, the upload goes, and the exit status
+// says which signal ended it.
+TEST(QuarnCallEnd, EndSignalsTakeTheClosePath) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    SlowService service;
+    ParallelTool tool(service.origin());
+    const Json upload = tool.answer(tool.send(upload_begin_line()));
+    ASSERT_EQ(upload["ok"], true);
+    ASSERT_TRUE(fs::exists(tool.uploads() / upload["value"].get<std::string>()));
+    const int save = tool.send(save_line("slow-term", "term"));
+    ASSERT_TRUE(tool.streaming("slow-term"));
+
+    const auto status = tool.end(signal);
+    ASSERT_TRUE(status) << "the tool did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << "wait status " << *status;
+    EXPECT_EQ(tool.answer(save, milliseconds(0))["ok"], false);
+    EXPECT_TRUE(tool.downloaded().empty());
+    EXPECT_TRUE(test::files_in(tool.uploads()).empty());
+  }
+}
+
+// A run killed outright leaves its partial download and its upload; the next start removes both,
+// and nothing of the user's, whatever its name or age.
+TEST(QuarnCallEnd, NextStartRemovesWhatAKilledRunLeft) {
+  SlowService service;
+  ParallelTool killed(service.origin());
+  const Json upload = killed.answer(killed.send(upload_begin_line()));
+  ASSERT_EQ(upload["ok"], true);
+  killed.send(save_line("slow-kill", "kill"));
+  ASSERT_TRUE(killed.streaming("slow-kill"));
+  ASSERT_TRUE(killed.end(SIGKILL));
+  ASSERT_TRUE(killed.downloaded().contains("slow-kill~quarn.part"));
+  ASSERT_EQ(test::files_in(killed.uploads()), std::vector<std::string>{upload["value"].get<std::string>()});
+  for (const char* name : {"report.part", "slow-kill.part"}) {
+    test::write_file(killed.downloads() / name, "the user's");
+    fs::last_write_time(killed.downloads() / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  }
+
+  ParallelTool next(service.origin(), killed.home());
+  next.close_input();
+  const auto status = next.end(0);
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(killed.downloaded(), (std::map<std::string, std::uintmax_t>{{"report.part", 10}, {"slow-kill.part", 10}}));
+  EXPECT_TRUE(test::files_in(killed.uploads()).empty());
 }
 
 }  // namespace

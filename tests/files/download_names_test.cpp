@@ -113,17 +113,28 @@ class DownloadFolder : public ::testing::Test {
  protected:
   ScopedEnv env;
   fs::path folder = env.root / "dl";
-  void SetUp() override { fs::create_directories(folder); }
+  std::shared_ptr<const OpenFolder> opened;
+  void SetUp() override {
+    fs::create_directories(folder);
+    opened = platform::open_folder(folder);
+    ASSERT_TRUE(opened);
+  }
   void touch(const std::string& name, const std::string& bytes = "theirs") { test::write_file(folder / name, bytes); }
+  std::optional<OwnedFile> temporary_for(const fs::path& final_name) const {
+    return create_temporary_for(opened, final_name);
+  }
 };
 
 // Writes `bytes` through a temporary file and moves it to a free name made from `name`.
 std::optional<fs::path> save_as(const fs::path& folder, const std::string& name, const std::string& bytes = "ours") {
-  const auto free_name = free_download_name(folder, name);
+  const auto opened = platform::open_folder(folder);
+  const auto free_name = opened ? free_download_name(*opened, name) : std::nullopt;
   if (!free_name) return std::nullopt;
-  auto temporary = create_temporary_for(*free_name);
+  auto temporary = create_temporary_for(opened, *free_name);
   if (!temporary || !write_all(temporary->fd.get(), bytes.data(), bytes.size())) return std::nullopt;
-  return move_to_free_name(*temporary, folder, name);
+  const auto saved = move_to_free_name(*temporary, name);
+  if (!saved) return std::nullopt;
+  return folder / *saved;
 }
 
 TEST_F(DownloadFolder, NumbersTakenNames) {
@@ -142,7 +153,7 @@ TEST_F(DownloadFolder, PlantedLinkIsTakenNotFollowed) {
 #endif
   const fs::path outside = env.root / "outside.txt";
   fs::create_symlink(outside, folder / "clip.mp4");
-  EXPECT_EQ(free_download_name(folder, "clip.mp4"), folder / "clip-2.mp4");
+  EXPECT_EQ(free_download_name(*opened, "clip.mp4"), "clip-2.mp4");
   EXPECT_EQ(save_as(folder, "clip.mp4"), folder / "clip-2.mp4");
   EXPECT_FALSE(fs::exists(outside));
 }
@@ -158,76 +169,121 @@ TEST_F(DownloadFolder, ProcessIdNameIsTheLastResortAndNeverOverwritten) {
   // Once even that name is someone else's, nothing is taken and their file is untouched.
   fs::remove(folder / pid_name);
   touch(pid_name, "precious");
-  EXPECT_FALSE(free_download_name(folder, "clip.mp4"));
-  auto temporary = create_temporary_for(folder / "clip.mp4");
+  EXPECT_FALSE(free_download_name(*opened, "clip.mp4"));
+  auto temporary = temporary_for("clip.mp4");
   ASSERT_TRUE(temporary);
-  EXPECT_FALSE(move_to_free_name(*temporary, folder, "clip.mp4"));
+  EXPECT_FALSE(move_to_free_name(*temporary, "clip.mp4"));
   EXPECT_EQ(test::read_file(folder / pid_name), "precious");
 }
 
 TEST_F(DownloadFolder, TemporaryNameIsNeverShared) {
-  auto first = create_temporary_for(folder / "clip-2.mp4");
+  auto first = temporary_for("clip-2.mp4");
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->path, folder / "clip-2.part");
-  auto second = create_temporary_for(folder / "clip-2.mp4");
+  EXPECT_EQ(first->path(), folder / "clip-2~quarn.part");
+  auto second = temporary_for("clip-2.mp4");
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->path, folder / "clip-2.1.part");
+  EXPECT_EQ(second->path(), folder / "clip-2~quarn-1.part");
 
   // A final name that itself ends in ".part" is not written as its own temporary file.
-  EXPECT_EQ(create_temporary_for(folder / "x.part")->path, folder / "x.1.part");
+  EXPECT_EQ(temporary_for("x.part")->path(), folder / "x~quarn.part");
 }
 
-// A temporary file that a killed save left behind is taken over; one another program may still be
-// writing (changed lately, or locked by a save in progress) is not.
-TEST_F(DownloadFolder, StaleTemporaryFileIsReplaced) {
+struct TemporaryNameCase {
+  std::string name;
+  bool temporary;
+};
+
+// Only the saver's own form counts: a user's "name.part", or a cleaned name (which never holds
+// "~"), never does.
+TEST(TemporaryName, OnlyTheSaversOwnForm) {
+  const std::vector<TemporaryNameCase> cases = {
+      {"clip~quarn.part", true},      {"clip-2~quarn-17.part", true}, {"a.b~quarn-1.part", true},
+      {"x~quarn~quarn.part", true},   {"report.part", false},         {"report.1.part", false},
+      {"~quarn.part", false},         {"clip~quarn-.part", false},    {"clip~quarn-1a.part", false},
+      {"clip~quarn.part.mp4", false}, {"clip~quarnx.part", false},    {"clip~QUARN.part", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_temporary_name(c.name), c.temporary) << c.name;
+  EXPECT_FALSE(is_temporary_name(safe_file_name("clip~quarn.part")));
+}
+
+// A killed save leaves its temporary file unlocked: written, closed, never moved or removed.
+void leave_behind(std::optional<OwnedFile> temporary, const std::string& bytes) {
+  ASSERT_TRUE(temporary);
+  ASSERT_TRUE(write_all(temporary->fd.get(), bytes.data(), bytes.size()));
+}
+
+// A temporary file that a killed save left behind is taken over, however new; one a save in
+// progress holds is not, and neither is any file of the user's, however old.
+TEST_F(DownloadFolder, LeftoverOfASaveIsReplacedAndNothingElse) {
   const auto age = [&](const std::string& name) { test::age_file(folder / name, std::chrono::minutes(5)); };
-  touch("old.part", "left by a killed save");
-  age("old.part");
-  EXPECT_EQ(create_temporary_for(folder / "old.mp4")->path, folder / "old.part");
-  EXPECT_EQ(fs::file_size(folder / "old.part"), 0u);
+  leave_behind(temporary_for("old.mp4"), "left by a killed save");
+  EXPECT_EQ(temporary_for("old.mp4")->path(), folder / "old~quarn.part");
+  EXPECT_EQ(fs::file_size(folder / "old~quarn.part"), 0u);
 
-  touch("fresh.part", "being written");
-  EXPECT_EQ(create_temporary_for(folder / "fresh.mp4")->path, folder / "fresh.1.part");
-  EXPECT_EQ(test::read_file(folder / "fresh.part"), "being written");
+  touch("report.part", "the user's own");
+  age("report.part");
+  touch("report.1.part", "the user's own too");
+  age("report.1.part");
+  EXPECT_EQ(temporary_for("report.mp4")->path(), folder / "report~quarn.part");
+  EXPECT_EQ(test::read_file(folder / "report.part"), "the user's own");
+  EXPECT_EQ(test::read_file(folder / "report.1.part"), "the user's own too");
 
-  const auto held = create_temporary_for(folder / "held.mp4");
-  age("held.part");
-  EXPECT_EQ(create_temporary_for(folder / "held.mp4")->path, folder / "held.1.part");
+  const auto held = temporary_for("held.mp4");
+  age("held~quarn.part");
+  EXPECT_EQ(temporary_for("held.mp4")->path(), folder / "held~quarn-1.part");
   EXPECT_TRUE(held->still_ours());
 }
 
+// What a start removes: leftovers of killed saves only, not the files of saves in progress, not
+// the user's files of any name or age, not folders.
+TEST_F(DownloadFolder, StartRemovesOnlyLeftovers) {
+  leave_behind(temporary_for("a.mp4"), "left");
+  leave_behind(temporary_for("a.mp4"), "left too");
+  const auto running = temporary_for("b.mp4");
+  for (const char* name : {"report.part", "c.1.part", "d.mp4", "e.part.mp4"}) {
+    touch(name);
+    test::age_file(folder / name, std::chrono::minutes(5));
+  }
+  fs::create_directories(folder / "f~quarn.part");
+  remove_left_over_temporaries(*opened);
+  EXPECT_EQ(test::files_in(folder),
+            (std::vector<std::string>{"b~quarn.part", "c.1.part", "d.mp4", "e.part.mp4", "report.part"}));
+  EXPECT_TRUE(fs::is_directory(folder / "f~quarn.part"));
+  EXPECT_TRUE(running->still_ours());
+}
+
 TEST_F(DownloadFolder, NameTakenMeanwhileGivesTheNextFreeName) {
-  auto temporary = create_temporary_for(*free_download_name(folder, "clip.mp4"));
+  auto temporary = temporary_for(*free_download_name(*opened, "clip.mp4"));
   touch("clip.mp4", "theirs, made while the save ran");
-  EXPECT_EQ(move_to_free_name(*temporary, folder, "clip.mp4"), folder / "clip-2.mp4");
+  EXPECT_EQ(move_to_free_name(*temporary, "clip.mp4"), "clip-2.mp4");
   EXPECT_EQ(test::read_file(folder / "clip.mp4"), "theirs, made while the save ran");
 }
 
 // Another program (or another save checking for leftovers) may open a finished temporary file for
 // a moment, just as it is checked and moved: the save waits the moment out instead of failing.
 TEST_F(DownloadFolder, TemporaryHeldForAMomentStillMoves) {
-  auto temporary = create_temporary_for(*free_download_name(folder, "clip.mp4"));
+  auto temporary = temporary_for(*free_download_name(*opened, "clip.mp4"));
   ASSERT_TRUE(temporary && write_all(temporary->fd.get(), "ours", 4) && temporary->fd.close_checked());
   std::promise<void> holding;
   std::thread holder([&] {
-    const test::FileHold hold(temporary->path);
+    const test::FileHold hold(temporary->path());
     holding.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   });
   holding.get_future().wait();
-  EXPECT_EQ(move_to_free_name(*temporary, folder, "clip.mp4"), folder / "clip.mp4");
+  EXPECT_EQ(move_to_free_name(*temporary, "clip.mp4"), "clip.mp4");
   holder.join();
   EXPECT_EQ(test::read_file(folder / "clip.mp4"), "ours");
   EXPECT_EQ(test::files_in(folder).size(), 1u);
 }
 
 TEST_F(DownloadFolder, RemovesOnlyItsOwnFile) {
-  const auto temporary = create_temporary_for(folder / "clip.mp4");
+  const auto temporary = temporary_for("clip.mp4");
   // Moved away rather than deleted: Windows keeps the name of a deleted file that is still open.
-  fs::rename(temporary->path, folder / "moved.part");
-  touch("clip.part", "replaced by someone else");
+  fs::rename(temporary->path(), folder / "moved.part");
+  touch("clip~quarn.part", "replaced by someone else");
   temporary->remove_if_ours();
-  EXPECT_EQ(test::read_file(folder / "clip.part"), "replaced by someone else");
+  EXPECT_EQ(test::read_file(folder / "clip~quarn.part"), "replaced by someone else");
 }
 
 // Every dangerous name of the collected lists, saved for real, gives a plain file in the folder

@@ -166,11 +166,12 @@ void bench_cancel(test::ScopedEnv& env) {
     std::promise<Clock::time_point> answered;
     backend.dispatch("save_download", {{"path", "/endless"}, {"filename", "endless.mp4"}, {"saveId", id}},
                      [&](const CommandResult&) { answered.set_value(Clock::now()); });
-    while (!fs::exists(env.downloads() / "endless.part")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (!fs::exists(env.downloads() / "endless~quarn.part"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const auto cancelled = Clock::now();
     backend.call("cancel_save", {{"saveId", id}});
     waits.push_back(std::chrono::duration<double, std::milli>(answered.get_future().get() - cancelled).count());
-    if (fs::exists(env.downloads() / "endless.part")) throw std::runtime_error("a cancelled save left its file");
+    if (fs::exists(env.downloads() / "endless~quarn.part")) throw std::runtime_error("a cancelled save left its file");
   }
   stopping = true;
   std::sort(waits.begin(), waits.end());

@@ -10,6 +10,7 @@
 #include "commands/file_commands.h"
 #include "commands/service_commands.h"
 #include "file_test_support.h"
+#include "files/download_names.h"
 #include "gate.h"
 #include "gzip_bomb.h"
 #include "loopback_server.h"
@@ -198,8 +199,8 @@ TEST_F(SaveDownload, WritesThroughATemporaryFile) {
   start();
   auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
   held.wait_for_first_half();
-  // The body goes to clip-2.part; the final name appears only when the file is whole.
-  EXPECT_TRUE(appears(env.downloads() / "clip-2.part"));
+  // The body goes to clip-2~quarn.part; the final name appears only when the file is whole.
+  EXPECT_TRUE(appears(env.downloads() / "clip-2~quarn.part"));
   EXPECT_FALSE(fs::exists(env.downloads() / "clip-2.mp4"));
   held.release();
   const auto result = pending.get();
@@ -217,7 +218,7 @@ TEST_F(SaveDownload, NeverOverwritesAFileItDidNotCreate) {
   start();
   auto pending = std::async(std::launch::async, [&] { return save("/held", "clip.mp4"); });
   held.wait_for_first_half();
-  EXPECT_TRUE(appears(env.downloads() / "clip.1.part"));
+  EXPECT_TRUE(appears(env.downloads() / "clip~quarn.part"));
   // A file put under the final name while the save runs is not replaced: the save takes the next
   // free name instead.
   test::write_file(env.downloads() / "clip.mp4", "written meanwhile");
@@ -229,6 +230,65 @@ TEST_F(SaveDownload, NeverOverwritesAFileItDidNotCreate) {
   EXPECT_EQ(test::read_file(env.downloads() / "clip.mp4"), "written meanwhile");
   EXPECT_EQ(test::read_file(env.downloads() / "clip-2.mp4"), "first half second half");
   EXPECT_EQ(test::files_in(env.downloads()), (std::vector<std::string>{"clip-2.mp4", "clip.mp4", "clip.part"}));
+}
+
+// A user's files named like temporary files, however old, survive a save of the name they
+// resemble; what a killed save left behind is taken over.
+TEST_F(SaveDownload, KeepsTheUsersOldPartFilesAndReplacesLeftovers) {
+  fs::create_directories(env.downloads());
+  for (const char* name : {"report.part", "report.1.part", "report-2.part"}) {
+    test::write_file(env.downloads() / name, std::string("the user's ") + name);
+    test::age_file(env.downloads() / name, std::chrono::minutes(5));
+  }
+  {
+    const auto folder = platform::open_folder(env.downloads());
+    const auto killed = create_temporary_for(folder, "old.mp4");  // closed, never moved or removed
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(write_all(killed->fd.get(), "half", 4));
+  }
+  server.http().Get("/v", [](const httplib::Request&, httplib::Response& res) { res.set_content("v", "video/mp4"); });
+  start();
+  EXPECT_EQ(saved("/v", "report.mp4"), env.downloads() / "report.mp4");
+  EXPECT_EQ(saved("/v", "old.mp4"), env.downloads() / "old.mp4");
+  for (const char* name : {"report.part", "report.1.part", "report-2.part"}) {
+    EXPECT_EQ(test::read_file(env.downloads() / name), std::string("the user's ") + name);
+  }
+  EXPECT_EQ(test::files_in(env.downloads()),
+            (std::vector<std::string>{"old.mp4", "report-2.part", "report.1.part", "report.mp4", "report.part"}));
+}
+
+// The Downloads folder moved away while a large save runs, with something else put under its name:
+// the finished file lands whole in the folder the save opened, under its final name, and the
+// answer names it where it is now.
+TEST_F(SaveDownload, FolderMovedDuringTheSaveKeepsTheFinishedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses to move a folder holding an open file; Wine moves it, but goes on "
+                  "finding the open file by its old path";
+#endif
+  constexpr std::size_t kHalf = 10u << 20;
+  std::string first(kHalf, '\0');
+  std::string rest(kHalf, '\0');
+  for (std::size_t i = 0; i < kHalf; ++i) {
+    first[i] = test::pattern_byte(i);
+    rest[i] = test::pattern_byte(kHalf + i);
+  }
+  HeldAnswer held(server.http(), first, rest);
+  start();
+  auto pending = std::async(std::launch::async, [&] { return save("/held", "b.mp4"); });
+  held.wait_for_first_half();
+  ASSERT_TRUE(appears(env.downloads() / "b~quarn.part"));
+  const fs::path moved = env.home / "Moved";
+  const fs::path elsewhere = env.root / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::rename(env.downloads(), moved);
+  fs::create_directory_symlink(elsewhere, env.downloads());
+  held.release();
+  const auto result = pending.get();
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(fs::path(result.value["path"].get<std::string>()), moved / "b.mp4");
+  EXPECT_EQ(test::files_in(moved), std::vector<std::string>{"b.mp4"});
+  EXPECT_TRUE(test::read_file(moved / "b.mp4") == first + rest);
+  EXPECT_TRUE(test::files_in(elsewhere).empty());
 }
 
 // Closing the program ends a save and a relay call in flight at once; the save removes its file.
@@ -250,7 +310,7 @@ TEST_F(SaveDownload, StopEndsTransfersInFlightAndLeavesNothing) {
   auto saving = std::async(std::launch::async, [&] { return save("/streaming", "clip.mp4"); });
   auto relaying = std::async(std::launch::async, [&] { return http_json(state, {"GET", "/waiting", {}, {}, {}}); });
   ASSERT_TRUE(held->await_waiting(2));
-  ASSERT_TRUE(appears(env.downloads() / "clip.part"));
+  ASSERT_TRUE(appears(env.downloads() / "clip~quarn.part"));
   const auto stopped_at = std::chrono::steady_clock::now();
   state.stop->stop();
   EXPECT_EQ(saving.wait_for(std::chrono::seconds(1)), std::future_status::ready);

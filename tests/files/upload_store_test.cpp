@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/api_state.h"
+#include "commands/backend.h"
 #include "commands/file_commands.h"
 #include "files/file_system.h"
 #include "files/upload_store.h"
@@ -191,6 +192,33 @@ TEST_F(UploadStoreTest, TakenAndDiscardedUploadsAreGone) {
   EXPECT_EQ(entries(), 0u);
   EXPECT_TRUE(test::files_in(folder).empty());
   EXPECT_EQ(chunk(b, bytes(1)).error, kExpired);
+}
+
+// Closing the program discards the uploads still open: nothing can take them any more.
+TEST_F(UploadStoreTest, ClosingDiscardsOpenUploads) {
+  Backend backend("http://127.0.0.1:1");
+  const auto begun = backend.call("studio_upload_begin", Json::object());
+  ASSERT_TRUE(begun.ok) << begun.error;
+  const std::string id = begun.value.get<std::string>();
+  ASSERT_TRUE(backend.call("studio_upload_chunk", {{"id", id}, {"chunk", {1, 2, 3}}}).ok);
+  ASSERT_TRUE(fs::exists(folder / id));
+  backend.stop();
+  EXPECT_FALSE(fs::exists(folder / id));
+  EXPECT_EQ(backend.call("studio_upload_chunk", {{"id", id}, {"chunk", {4}}}).error, kExpired);
+}
+
+// A start removes the uploads no running process holds, which a killed run left behind; the
+// uploads of runs still going, and anything that is not an upload, stay.
+TEST_F(UploadStoreTest, StartRemovesOnlyUploadsNoRunHolds) {
+  const std::string running = begin();
+  test::write_file(folder / "up-4000000-1-1", "left by a killed run");
+  test::write_file(folder / "up-4000001-2-2", "left by another");
+  test::write_file(folder / "notes.txt", "not an upload");
+  fs::create_directories(folder / "up-folder");
+  { const Backend starting("http://127.0.0.1:1"); }  // its start's clean-up is done when it is gone
+  EXPECT_EQ(test::files_in(folder), (std::vector<std::string>{"notes.txt", running}));
+  EXPECT_TRUE(fs::is_directory(folder / "up-folder"));
+  ASSERT_TRUE(chunk(running, bytes(3)).ok);
 }
 
 TEST_F(UploadStoreTest, UnusableLockIsReportedAndChangesNothing) {

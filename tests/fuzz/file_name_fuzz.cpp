@@ -19,14 +19,18 @@ bool is_kept(char c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using quarn::fuzz::require;
   static const std::filesystem::path folder = quarn::fuzz::use_private_home();
+  static const auto opened = quarn::platform::open_folder(folder);
 
   const std::string name = quarn::safe_file_name(std::string_view(reinterpret_cast<const char*>(data), size));
   require(!name.empty() && name.size() <= 120, "the name has 1 to 120 characters");
   for (const char c : name) require(is_kept(c), "the name keeps only letters, digits, '-', '.' and '_'");
   require(name.front() != '.' && name.back() != '.', "the name neither starts nor ends with a dot");
 
-  const auto free_name = quarn::free_download_name(folder, name);
+  require(!quarn::is_temporary_name(name), "a cleaned name never has a temporary file's form");
+
+  require(opened != nullptr, "the folder opens");
+  const auto free_name = quarn::free_download_name(*opened, name);
   require(free_name.has_value(), "a free name is found in an empty folder");
-  require(free_name->parent_path() == folder, "the free name lies directly in the folder");
+  require((folder / *free_name).parent_path() == folder, "the free name lies directly in the folder");
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "commands/reply_text.h"
 #include "quarn_settings/service_origin.h"
 #include "service/relay_common.h"
+#include "tools/quarn-call/input_lines.h"
 
 namespace {
 
@@ -57,11 +58,15 @@ int main(int argc, char** argv) {
   }
   while (!origin.empty() && origin.back() == '/') origin.pop_back();
 
+  // Before the backend starts any thread.
+  quarn::tool::InputLines input;
   try {
     std::mutex output;  // outlives the backend, whose destructor lets the last answers print
     quarn::Backend backend(origin);
-    std::string line;
-    for (int number = 1; std::getline(std::cin, line);) {
+    for (int number = 1;;) {
+      const auto next = input.next();
+      if (!next) break;
+      const std::string& line = *next;
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       if (!parallel) {
         std::promise<quarn::CommandResult> answer;
@@ -75,10 +80,14 @@ int main(int argc, char** argv) {
       });
       ++number;
     }
-    // The backend's destructor waits for the lines still running, whose answers then print.
+    // Told to end: as when the window closes, transfers in flight end now, and saves and uploads
+    // remove what they wrote. The backend's destructor then waits for the lines still running,
+    // whose answers print.
+    if (input.end_signal() != 0) backend.stop();
   } catch (const std::exception& e) {
     std::cerr << "http client: " << e.what() << "\n";
     return 1;
   }
-  return 0;
+  // The exit status a shell expects of a program ended by a signal.
+  return input.end_signal() != 0 ? 128 + input.end_signal() : 0;
 }
