@@ -44,18 +44,16 @@ describe("shared components", () => {
         <EmptyPanel title="No search yet" body="Results show up here." />
       </>,
     );
-    // The logo file's shapes, drawn inline as decoration: hidden from screen readers, without the
-    // file's title (which would show as a tooltip).
-    const logo = container.querySelector("svg.logo")!;
-    expect(["aria-hidden", "width", "height", "viewBox"].map((name) => logo.getAttribute(name))).toEqual([
-      "true",
-      "24",
-      "24",
-      "0 0 200 200",
-    ]);
-    expect([...logo.children].map((shape) => shape.tagName)).toEqual(["rect", "path", "g"]);
-    expect(logo.querySelectorAll("g > circle")).toHaveLength(4);
-    expect(logo.querySelector("title")).toBeNull();
+    // An image of the logo file itself, from a data URL, with an empty alternative text.
+    const logo = container.querySelector("img.logo")!;
+    expect(["alt", "width", "height"].map((name) => logo.getAttribute(name))).toEqual(["", "24", "24"]);
+    const [kind, data] = logo.getAttribute("src")!.split(",", 2);
+    expect(kind).toBe("data:image/svg+xml");
+    const artwork = new DOMParser().parseFromString(decodeURIComponent(data), "image/svg+xml").documentElement;
+    expect(["viewBox", "role", "aria-label"].map((name) => artwork.getAttribute(name))).toEqual(["0 0 200 200", "img", "ZOLT"]);
+    expect(artwork.querySelector("title")?.textContent).toBe("ZOLT");
+    expect(artwork.querySelector("rect")?.getAttribute("rx")).toBe("44");
+    expect(artwork.querySelectorAll("g > circle")).toHaveLength(4);
     expect(container.querySelector("strong")).toHaveTextContent("ZOLT Quarn");
     expect(container.querySelector(".brand-quarn")).toHaveTextContent("Quarn");
     expect(screen.getByRole("heading", { level: 3, name: "No search yet" })).toBeInTheDocument();
