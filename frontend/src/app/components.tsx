@@ -53,12 +53,15 @@ export function VerifyNotice({ verified }: { verified: boolean | undefined }) {
   );
 }
 
-/** A progress label with a bar; without a percent the bar slides to show work is going on. */
-export function ProgressLine({ label, percent }: { label: ReactNode; percent?: number }) {
+/**
+ * A progress label with a bar; without a percent the bar slides to show work is going on. It is a
+ * polite live region unless `live` is false, for a line that repeats one already announced.
+ */
+export function ProgressLine({ label, percent, live = true }: { label: ReactNode; percent?: number; live?: boolean }) {
   const labelId = useId();
   useProgressReport(percent);
   return (
-    <div className="progress" role="status" aria-live="polite">
+    <div className="progress" {...(live ? { role: "status", "aria-live": "polite" } : {})}>
       <div className={percent === undefined ? "progress-head" : "progress-head with-figure"}>
         <span id={labelId}>{label}</span>
         <span>{percent === undefined ? "In progress" : `${percent}%`}</span>
