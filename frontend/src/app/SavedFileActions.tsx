@@ -19,7 +19,8 @@ export function SavedFileActions({ path, canOpen = true }: { path: string; canOp
     action(path).catch(() => setFailure(failed));
   };
   return (
-    <span className="saved-actions">
+    // The buttons are not part of the outcome the banner announces: adding them says nothing more.
+    <span className="saved-actions" aria-live="off">
       <button type="button" className="ghost" onClick={run(revealSavedFile, FolderNotOpened)}>
         Show in folder
       </button>
