@@ -66,10 +66,13 @@ async function tabTo(what, limit = 30) {
   for (let count = 1; count <= limit; count += 1) {
     const before = await focused();
     await press("Tab");
-    const now = await waitFor(async () => {
-      const after = await focused();
-      return after !== before && after;
-    }, { timeout: 3000, what: `the focus to leave ${before}` });
+    const now = await waitFor(
+      async () => {
+        const after = await focused();
+        return after !== before && after;
+      },
+      { timeout: 3000, what: `the focus to leave ${before}` },
+    );
     if (now === what) return count;
   }
   assert.fail(`${limit} Tabs never reached ${what}; the focus is on ${await focused()}`);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { render, screen } from "@testing-library/react";
-import { Banner, BrandName, EmptyPanel, LogoMark, ProgressLine, VerifyNotice } from "./components";
+import type { ReactElement } from "react";
+import { Banner, BrandName, EmptyPanel, LogoMark, OutcomeNote, ProgressLine, VerifyNotice } from "./components";
 
 describe("shared components", () => {
   it.each<[string, number | undefined, string, string, string, string]>([
@@ -25,6 +26,25 @@ describe("shared components", () => {
   ])("Banner of kind %s has the classes %s", (kind, classes) => {
     render(<Banner kind={kind}>Saved.</Banner>);
     expect(screen.getByText("Saved.").className).toBe(classes);
+  });
+
+  // An error is said at once, an outcome when the reader pauses; a standing warning only when read.
+  it.each<[string, ReactElement, string | null, string | null]>([
+    ["an error banner", <Banner kind="error">Said.</Banner>, "alert", null],
+    ["a saved banner", <Banner kind="ok">Said.</Banner>, null, "polite"],
+    ["a warning banner", <Banner kind="warn">Said.</Banner>, null, null],
+    ["an outcome note", <OutcomeNote>Said.</OutcomeNote>, null, "polite"],
+  ])("announces %s with role %s and live %s", (_case, element, role, live) => {
+    render(element);
+    const shown = screen.getByText("Said.");
+    expect([shown.getAttribute("role"), shown.getAttribute("aria-live")]).toEqual([role, live]);
+  });
+
+  it("keeps a progress line that repeats another out of what is announced", () => {
+    render(<ProgressLine label="Saving the file." percent={100} live={false} />);
+    expect(screen.queryByRole("status")).toBeNull();
+    expect(document.querySelector("[aria-live]")).toBeNull();
+    expect(screen.getByRole("progressbar", { name: "Saving the file." })).toBeInTheDocument();
   });
 
   it.each<[boolean | undefined, boolean]>([
