@@ -92,6 +92,11 @@ describe("the window through a screen reader", () => {
     );
   });
 
+  it("reads the logo beside the product name as nothing", async () => {
+    const logo = (await allObjects()).filter((node) => node.attributes.tag === "svg" || node.name === "ZOLT");
+    assert.deepEqual(logo, []);
+  });
+
   it("says a failed sign-in once, assertively, then signs in", async () => {
     await replaceText("Email or username", DemoUser.identifier);
     await replaceText("Password", "not-the-password");

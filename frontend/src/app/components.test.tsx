@@ -66,7 +66,7 @@ describe("shared components", () => {
     );
     // An image of the logo file itself, from a data URL, with an empty alternative text.
     const logo = container.querySelector("img.logo")!;
-    expect(["alt", "width", "height"].map((name) => logo.getAttribute(name))).toEqual(["", "24", "24"]);
+    expect(["alt", "aria-hidden", "width", "height"].map((name) => logo.getAttribute(name))).toEqual(["", "true", "24", "24"]);
     const [kind, data] = logo.getAttribute("src")!.split(",", 2);
     expect(kind).toBe("data:image/svg+xml");
     const artwork = new DOMParser().parseFromString(decodeURIComponent(data), "image/svg+xml").documentElement;

@@ -81,12 +81,13 @@ export function ProgressLine({ label, percent, live = true }: { label: ReactNode
 }
 
 // The logo is an image of the artwork's own file, as a data URL, so the page needs no request for
-// it. Its empty alternative text leaves it out of what a screen reader says: it is decoration beside
-// the product name.
+// it. It is decoration beside the product name: its empty alternative text says so to the page, and
+// aria-hidden to the window's screen reader too, which otherwise reads the artwork's own "ZOLT"
+// label from inside the picture.
 const logoUrl = `data:image/svg+xml,${encodeURIComponent(logoSvg)}`;
 
 export function LogoMark({ size = 38 }: { size?: number }) {
-  return <img className="logo" src={logoUrl} alt="" width={size} height={size} />;
+  return <img className="logo" src={logoUrl} alt="" aria-hidden="true" width={size} height={size} />;
 }
 
 export function BrandName() {

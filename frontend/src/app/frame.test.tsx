@@ -21,7 +21,9 @@ async function signedInFrame() {
 }
 
 const open = (name: string) =>
-  fireEvent.click(within(document.querySelector<HTMLElement>(".side nav")!).getByRole("button", { name: new RegExp(`^${name}`) }));
+  fireEvent.click(
+    within(document.querySelector<HTMLElement>(".side nav")!).getByRole("button", { name: new RegExp(`^${name}`) }),
+  );
 
 describe("the frame as it switches screens", () => {
   it("opens each screen where it was left, and a screen seen for the first time at its top", async () => {
