@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { AppRoot } from "./AppRoot";
 import { fakeService, signedInRoutes } from "../test/fakeService";
 
@@ -41,7 +41,8 @@ describe("the frame as it switches screens", () => {
 
   it("puts the focus on the shown screen's heading, also as the frame first shows", async () => {
     await signedInFrame();
-    expect(document.activeElement).toBe(screen.getByRole("heading", { level: 1, name: "TikTok Finder" }));
+    // The frame first shows from an answer of the service, outside any event: its effects run just after.
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("heading", { level: 1, name: "TikTok Finder" })));
     for (const name of ["YouTube Downloader", "Account", "TikTok Finder"]) {
       open(name);
       expect(document.activeElement).toBe(screen.getByRole("heading", { level: 1, name }));
