@@ -17,6 +17,8 @@ packages=(
   googletest libgtest-dev libgmock-dev curl ffmpeg fonts-dejavu-core procps openssl
   xvfb xauth x11-utils xdotool webkit2gtk-driver chromium desktop-file-utils xdg-utils dbus-x11
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  # the window read as a screen reader reads it: the accessibility bus and the system Python's Atspi
+  at-spi2-core gir1.2-atspi-2.0 python3-gi
   # sanitizer and fuzzing builds (scripts/sanitize.sh, scripts/fuzz.sh): clang, libFuzzer, symbolizer
   clang-14 libclang-rt-14-dev llvm-14
   # packaging and its checks, style checks

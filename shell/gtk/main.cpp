@@ -39,6 +39,14 @@ void forget_debugger_variables(bool automation) {
   g_strfreev(names);
 }
 
+const gchar* product_name(AtkObject*) { return kProductName.data(); }
+
+// Screen readers announce the application by the name of the accessibility root, and GTK's root
+// answers with the program's id (g_get_prgname), which must stay the id as it also names the
+// window's class for the desktop. The root's class is GTK's own and has no setter for its name, so
+// its name function is replaced: the application is announced as the product.
+void name_accessible_application() { ATK_OBJECT_GET_CLASS(atk_get_root())->get_name = product_name; }
+
 gint on_local_options(GApplication*, GVariantDict*, gpointer data) {
   auto* program = static_cast<Program*>(data);
   if (program->version) {
@@ -53,6 +61,7 @@ gint on_local_options(GApplication*, GVariantDict*, gpointer data) {
   }
   forget_debugger_variables(program->window.automation);
   gdk_set_program_class(kAppId);  // WM_CLASS; GTK's start-up would capitalise the id
+  name_accessible_application();
   return -1;
 }
 

@@ -105,10 +105,12 @@ export async function auditEveryState(page, origin, check) {
     await check(`${run.screen}, idle`, await axeViolations(page));
     await injectFault(origin, { method: "POST", path: run.held, delayMs: 1500, times: 1 });
     await run.start(screen);
-    await screen.locator(".progress").waitFor();
+    // The screen's own progress line; a download's queue row shows one of its own beside it.
+    const progress = screen.getByRole("status").and(screen.locator(".progress"));
+    await progress.waitFor();
     await check(`${run.screen}, running`, await axeViolations(page));
     await run.ended(screen).first().waitFor({ timeout: 90_000 });
-    await screen.locator(".progress").waitFor({ state: "detached", timeout: 90_000 });
+    await screen.locator(".progress").first().waitFor({ state: "detached", timeout: 90_000 });
     await check(`${run.screen}, finished`, await axeViolations(page));
   }
   await page.getByRole("button", { name: /Account/ }).click();

@@ -211,6 +211,7 @@ describe("working in bulk in Chromium", () => {
     await screen.getByLabel("File").selectOption({ label: "Original video" });
     const field = screen.getByLabel("TikTok link");
     await field.fill("");
+    const rowsBefore = await screen.locator(".queue-row").count();
     await field.evaluate(pasteText, PastedLinks);
     await screen.getByRole("button", { name: "Download" }).click();
     await screen
@@ -220,11 +221,16 @@ describe("working in bulk in Chromium", () => {
       .waitFor();
     assert.equal(await field.inputValue(), "https://example.com/not-a-tiktok");
 
+    // The pasted links join the queue after the rows of the single downloads made earlier here.
     const rows = screen.getByLabel("Download queue").locator("li");
-    await page.waitForFunction(() => document.querySelectorAll(".screen:not([hidden]) .queue-row.saved").length === 3, null, {
-      timeout: 120_000,
-    });
-    assert.equal(await rows.count(), 3);
+    await page.waitForFunction(
+      (earlier) =>
+        [...document.querySelectorAll(".screen:not([hidden]) .queue-row")].slice(earlier).filter((row) => row.matches(".saved"))
+          .length === 3,
+      rowsBefore,
+      { timeout: 120_000 },
+    );
+    assert.equal(await rows.count(), rowsBefore + 3);
     const names = [];
     for (const download of downloads) {
       const file = path.join(work, download.suggestedFilename());

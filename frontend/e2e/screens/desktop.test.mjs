@@ -168,13 +168,15 @@ describe("working in bulk in the desktop program", () => {
     );
     await app.execute(`(${pasteText})(arguments[0], arguments[1]);`, link, PastedLinks);
     await app.click(await button("Download"));
-    await app.waitFor(`return document.querySelectorAll(".screen:not([hidden]) .queue-row").length === 3`, {
-      what: "three queue rows",
-    });
+    // The rows of the pasted links: the single download above has a row of its own before them.
+    const pastedRows = (state) =>
+      `return [...document.querySelectorAll(".screen:not([hidden]) .queue-row${state}")]
+         .filter((row) => /video\\/880[123]/.test(row.textContent)).length === 3`;
+    await app.waitFor(pastedRows(""), { what: "three queue rows" });
     await shoot("downloader-queue-running.png");
     const error = await app.execute(`return document.querySelector(".screen:not([hidden]) .banner.error")?.textContent`);
     assert.equal(error, "Paste a full TikTok link, including https://www.tiktok.com/. 1 link was not queued.");
-    await app.waitFor(`return document.querySelectorAll(".screen:not([hidden]) .queue-row.saved").length === 3`, {
+    await app.waitFor(pastedRows(".saved"), {
       timeout: 300_000,
       interval: 500,
       what: "three saved rows",

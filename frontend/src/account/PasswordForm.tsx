@@ -46,6 +46,7 @@ export function PasswordForm() {
       <label>
         Current password
         <input
+          aria-label="Current password"
           type="password"
           autoComplete="current-password"
           required
@@ -56,6 +57,7 @@ export function PasswordForm() {
       <label>
         New password
         <input
+          aria-label="New password"
           type="password"
           autoComplete="new-password"
           required

@@ -4,7 +4,7 @@ import { SignInScreen } from "../signin/SignInScreen";
 import { normaliseUser } from "../signin/normaliseUser";
 import { Banner } from "./components";
 import type { ScreenId } from "./frame";
-import { LoadedFrame, loadFrame, preloadFrame } from "./frameChunk";
+import { LoadedFrame, preloadFrame, useFrameChunk } from "./frameChunk";
 import {
   noteBalance,
   refresh,
@@ -75,9 +75,6 @@ export function AppRoot() {
   const onSignedIn = useCallback(
     async (body: Record<string, unknown>) => {
       setStartupMessage("");
-      // The sign-in page stays until the frame can draw (its chunk is normally in long before); after a
-      // failed load the frame tries again itself.
-      await loadFrame().catch(() => {});
       // Show the frame at once from the sign-in answer; the reload then fills in the rest.
       const record = normaliseUser(body.user);
       if (record) setUser(record);
@@ -105,11 +102,18 @@ export function AppRoot() {
   );
 
   const signInShown = !session && !loading;
+  const [signInSeen, setSignInSeen] = useState(false);
   useEffect(() => {
-    if (signInShown) preloadFrame();
+    if (!signInShown) return;
+    setSignInSeen(true);
+    preloadFrame();
   }, [signInShown]);
+  const chunk = useFrameChunk(session !== undefined);
+  // Signed in from the sign-in page before the frame's chunk is in (it normally is long before):
+  // that page stays, still saying it signs in, rather than an empty busy page.
+  const keepSignIn = session !== undefined && signInSeen && chunk.state === "loading";
 
-  if (!session) {
+  if (!session || keepSignIn) {
     if (loading) return <div className="login" aria-busy="true" />;
     return (
       <main className="signed-out">
@@ -129,5 +133,7 @@ export function AppRoot() {
       </main>
     );
   }
-  return <LoadedFrame session={session} current={current} onNavigate={setCurrent} onSignOut={() => void onSignOut()} />;
+  return (
+    <LoadedFrame chunk={chunk} session={session} current={current} onNavigate={setCurrent} onSignOut={() => void onSignOut()} />
+  );
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { render, screen } from "@testing-library/react";
-import { Banner, BrandName, EmptyPanel, LogoMark, ProgressLine, VerifyNotice } from "./components";
+import type { ReactElement } from "react";
+import { Banner, BrandName, EmptyPanel, LogoMark, OutcomeNote, ProgressLine, VerifyNotice } from "./components";
 
 describe("shared components", () => {
   it.each<[string, number | undefined, string, string, string, string]>([
@@ -27,6 +28,25 @@ describe("shared components", () => {
     expect(screen.getByText("Saved.").className).toBe(classes);
   });
 
+  // An error is said at once, an outcome when the reader pauses; a standing warning only when read.
+  it.each<[string, ReactElement, string | null, string | null]>([
+    ["an error banner", <Banner kind="error">Said.</Banner>, "alert", null],
+    ["a saved banner", <Banner kind="ok">Said.</Banner>, null, "polite"],
+    ["a warning banner", <Banner kind="warn">Said.</Banner>, null, null],
+    ["an outcome note", <OutcomeNote>Said.</OutcomeNote>, null, "polite"],
+  ])("announces %s with role %s and live %s", (_case, element, role, live) => {
+    render(element);
+    const shown = screen.getByText("Said.");
+    expect([shown.getAttribute("role"), shown.getAttribute("aria-live")]).toEqual([role, live]);
+  });
+
+  it("keeps a progress line that repeats another out of what is announced", () => {
+    render(<ProgressLine label="Saving the file." percent={100} live={false} />);
+    expect(screen.queryByRole("status")).toBeNull();
+    expect(document.querySelector("[aria-live]")).toBeNull();
+    expect(screen.getByRole("progressbar", { name: "Saving the file." })).toBeInTheDocument();
+  });
+
   it.each<[boolean | undefined, boolean]>([
     [true, false],
     [false, true],
@@ -44,18 +64,16 @@ describe("shared components", () => {
         <EmptyPanel title="No search yet" body="Results show up here." />
       </>,
     );
-    // The logo file's shapes, drawn inline as decoration: hidden from screen readers, without the
-    // file's title (which would show as a tooltip).
-    const logo = container.querySelector("svg.logo")!;
-    expect(["aria-hidden", "width", "height", "viewBox"].map((name) => logo.getAttribute(name))).toEqual([
-      "true",
-      "24",
-      "24",
-      "0 0 200 200",
-    ]);
-    expect([...logo.children].map((shape) => shape.tagName)).toEqual(["rect", "path", "g"]);
-    expect(logo.querySelectorAll("g > circle")).toHaveLength(4);
-    expect(logo.querySelector("title")).toBeNull();
+    // An image of the logo file itself, from a data URL, with an empty alternative text.
+    const logo = container.querySelector("img.logo")!;
+    expect(["alt", "aria-hidden", "width", "height"].map((name) => logo.getAttribute(name))).toEqual(["", "true", "24", "24"]);
+    const [kind, data] = logo.getAttribute("src")!.split(",", 2);
+    expect(kind).toBe("data:image/svg+xml");
+    const artwork = new DOMParser().parseFromString(decodeURIComponent(data), "image/svg+xml").documentElement;
+    expect(["viewBox", "role", "aria-label"].map((name) => artwork.getAttribute(name))).toEqual(["0 0 200 200", "img", "ZOLT"]);
+    expect(artwork.querySelector("title")?.textContent).toBe("ZOLT");
+    expect(artwork.querySelector("rect")?.getAttribute("rx")).toBe("44");
+    expect(artwork.querySelectorAll("g > circle")).toHaveLength(4);
     expect(container.querySelector("strong")).toHaveTextContent("ZOLT Quarn");
     expect(container.querySelector(".brand-quarn")).toHaveTextContent("Quarn");
     expect(screen.getByRole("heading", { level: 3, name: "No search yet" })).toBeInTheDocument();

@@ -4,12 +4,20 @@ import { useOutcomeReport, useProgressReport } from "./workActivity";
 
 export type BannerKind = "warn" | "error" | "ok";
 
+// How a banner is announced as it appears: an error at once (an alert), an outcome when the reader
+// pauses (polite). A warning is a standing notice, there from the start, and is only read.
+const BannerAnnounced: Record<BannerKind, { role?: "alert"; "aria-live"?: "polite" }> = {
+  warn: {},
+  error: { role: "alert" },
+  ok: { "aria-live": "polite" },
+};
+
 /** An "ok" or "error" banner on a work screen is how that screen's work ended. */
 export function Banner({ kind = "warn", children }: { kind?: BannerKind; children: ReactNode }) {
   const element = useRef<HTMLDivElement>(null);
   useOutcomeReport(kind === "warn" ? null : element);
   return (
-    <div ref={element} className={kind === "warn" ? "banner" : `banner ${kind}`}>
+    <div ref={element} className={kind === "warn" ? "banner" : `banner ${kind}`} {...BannerAnnounced[kind]}>
       {children}
     </div>
   );
@@ -20,7 +28,7 @@ export function OutcomeNote({ children }: { children: ReactNode }) {
   const element = useRef<HTMLParagraphElement>(null);
   useOutcomeReport(element);
   return (
-    <p ref={element} className="muted">
+    <p ref={element} className="muted" aria-live="polite">
       {children}
     </p>
   );
@@ -45,12 +53,15 @@ export function VerifyNotice({ verified }: { verified: boolean | undefined }) {
   );
 }
 
-/** A progress label with a bar; without a percent the bar slides to show work is going on. */
-export function ProgressLine({ label, percent }: { label: ReactNode; percent?: number }) {
+/**
+ * A progress label with a bar; without a percent the bar slides to show work is going on. It is a
+ * polite live region unless `live` is false, for a line that repeats one already announced.
+ */
+export function ProgressLine({ label, percent, live = true }: { label: ReactNode; percent?: number; live?: boolean }) {
   const labelId = useId();
   useProgressReport(percent);
   return (
-    <div className="progress" role="status" aria-live="polite">
+    <div className="progress" {...(live ? { role: "status", "aria-live": "polite" } : {})}>
       <div className={percent === undefined ? "progress-head" : "progress-head with-figure"}>
         <span id={labelId}>{label}</span>
         <span>{percent === undefined ? "In progress" : `${percent}%`}</span>
@@ -69,24 +80,14 @@ export function ProgressLine({ label, percent }: { label: ReactNode; percent?: n
   );
 }
 
-// The logo is drawn inline, not as an <img> of the file: a picture in SVG makes the engine load its XML
-// parser and build a document of its own for it, memory the sign-in page would carry from the start.
-// The file's title goes, as the logo is decoration beside the product name (and a title would show as a
-// tooltip).
-const logoViewBox = /viewBox="([^"]*)"/.exec(logoSvg)?.[1];
-const logoShapes = logoSvg.replace(/^\s*<svg[^>]*>|<\/svg>\s*$|<title>.*?<\/title>/g, "");
+// The logo is an image of the artwork's own file, as a data URL, so the page needs no request for
+// it. It is decoration beside the product name: its empty alternative text says so to the page, and
+// aria-hidden to the window's screen reader too, which otherwise reads the artwork's own "ZOLT"
+// label from inside the picture.
+const logoUrl = `data:image/svg+xml,${encodeURIComponent(logoSvg)}`;
 
 export function LogoMark({ size = 38 }: { size?: number }) {
-  return (
-    <svg
-      className="logo"
-      aria-hidden="true"
-      width={size}
-      height={size}
-      viewBox={logoViewBox}
-      dangerouslySetInnerHTML={{ __html: logoShapes }}
-    />
-  );
+  return <img className="logo" src={logoUrl} alt="" aria-hidden="true" width={size} height={size} />;
 }
 
 export function BrandName() {

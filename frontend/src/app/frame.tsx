@@ -1,4 +1,4 @@
-import { useMemo, type ComponentType } from "react";
+import { useCallback, useMemo, useRef, type ComponentType, type MouseEvent } from "react";
 import { AccountScreen } from "../account/AccountScreen";
 import { TikTokDownloaderScreen } from "../screens/tiktok-downloader/TikTokDownloaderScreen";
 import { TikTokFinderScreen } from "../screens/tiktok-finder/TikTokFinderScreen";
@@ -10,6 +10,7 @@ import { BrandBlock } from "./components";
 import { useFrameInput } from "./frameInput";
 import { SavedFileLog, SavedFileLogContext } from "./savedFiles";
 import { SavedFilesButton } from "./SavedFilesList";
+import { useScreenPlace } from "./screenPlace";
 import { ScreenWorkWords } from "./screenWork";
 import type { AppSession } from "./session";
 import { ScreenWorkScope, useWorkActivity } from "./workActivity";
@@ -79,10 +80,28 @@ export function Frame({ session, current, onNavigate, onSignOut }: FrameProps) {
   const activity = useWorkActivity(ScreenWorkWords);
   // What this frame's screens saved; it goes with the frame at sign-out.
   const savedFiles = useMemo(() => new SavedFileLog(), []);
-  useFrameInput(ScreenIds, onNavigate);
+  const main = useRef<HTMLElement>(null);
+  const title = useRef<HTMLHeadingElement>(null);
+  const leaveScreen = useScreenPlace(main, title, current);
+  const navigate = useCallback(
+    (id: ScreenId) => {
+      leaveScreen();
+      onNavigate(id);
+    },
+    [leaveScreen, onNavigate],
+  );
+  useFrameInput(ScreenIds, navigate);
+  // Past the eight stops of the side bar, straight to the shown screen.
+  const skipToScreen = (event: MouseEvent) => {
+    event.preventDefault();
+    title.current?.focus();
+  };
   return (
     <SavedFileLogContext.Provider value={savedFiles}>
       <div className="app">
+        <a className="skip-link" href="#screen-title" onClick={skipToScreen}>
+          Skip to the screen
+        </a>
         <aside className="side">
           <BrandBlock />
           <nav>
@@ -91,7 +110,8 @@ export function Frame({ session, current, onNavigate, onSignOut }: FrameProps) {
                 key={item.id}
                 type="button"
                 className={item.id === current ? "nav-btn active" : "nav-btn"}
-                onClick={() => onNavigate(item.id)}
+                aria-current={item.id === current ? "page" : undefined}
+                onClick={() => navigate(item.id)}
               >
                 {item.label}
                 <small>{item.hint}</small>
@@ -110,10 +130,12 @@ export function Frame({ session, current, onNavigate, onSignOut }: FrameProps) {
             </button>
           </div>
         </aside>
-        <main className="main">
+        <main className="main" ref={main}>
           <header className="top">
             <div>
-              <h1>{heading.title}</h1>
+              <h1 id="screen-title" ref={title} tabIndex={-1}>
+                {heading.title}
+              </h1>
               <p className="lede">{heading.lede}</p>
             </div>
           </header>

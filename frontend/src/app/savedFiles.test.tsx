@@ -103,7 +103,7 @@ describe("what joins the list", () => {
     fireEvent.click(screen.getByRole("button", { name: "Download" }));
     await advance(10);
 
-    expect(screen.getByText("Could not write the download.")).toBeInTheDocument();
+    expect(screen.getByText("Could not write the download.", { selector: ".banner" })).toBeInTheDocument();
     expect(log.list().map(({ path, name, screen, video }) => ({ path, name, screen, video }))).toEqual([
       { path: "/dl/clip.mp4", name: "clip.mp4", screen: "tiktok-download", video: true },
     ]);

@@ -155,7 +155,7 @@ export function useProgressReport(percent: number | undefined): void {
 
 /** The element's text without its buttons and their messages (a saved banner's actions). */
 export function outcomeText(node: Node): string {
-  if (node instanceof Element && node.matches("button, [role='alert'], .saved-actions")) return "";
+  if (node instanceof Element && node.matches("button, .saved-actions")) return "";
   if (node.nodeType === Node.TEXT_NODE) return node.textContent ?? "";
   return [...node.childNodes].map(outcomeText).join("").replace(/\s+/g, " ").trim();
 }

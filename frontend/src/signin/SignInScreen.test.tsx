@@ -240,3 +240,20 @@ describe("sign-in records", () => {
     expect(dialCodeFor(iso)).toBe(dial);
   });
 });
+
+describe("where the keyboard is led on sign-in", () => {
+  it("starts in the first field, so that typing right away signs in", () => {
+    renderScreen({});
+    expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Email or username" }));
+  });
+
+  it("moves to the code field once a WhatsApp code is sent", async () => {
+    renderScreen({ "POST /api/auth/whatsapp/send": () => ({ status: 200, body: { ok: true, message: "Code sent." } }) });
+    chooseWhatsApp();
+    const number = screen.getByRole("textbox", { name: "WhatsApp number" });
+    fireEvent.change(number, { target: { value: "300 123 4567" } });
+    number.focus();
+    await act(async () => submit());
+    expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Code" }));
+  });
+});

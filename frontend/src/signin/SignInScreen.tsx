@@ -147,8 +147,11 @@ export function SignInScreen({ onSignedIn }: SignInScreenProps) {
           <>
             <label>
               Email or username
+              {/* The first field has the focus, so that typing right after start signs in. */}
               <input
+                aria-label="Email or username"
                 type="text"
+                autoFocus
                 autoComplete="username"
                 required
                 value={identifier}
@@ -158,6 +161,7 @@ export function SignInScreen({ onSignedIn }: SignInScreenProps) {
             <label>
               Password
               <input
+                aria-label="Password"
                 type="password"
                 autoComplete="current-password"
                 required

@@ -76,8 +76,11 @@ export function WhatsAppFields(props: WhatsAppFieldsProps) {
       {codePhase && (
         <label>
           Code
+          {/* Shown once a code was sent: the next thing to type goes here. */}
           <input
+            aria-label="Code"
             id="login-wa-code"
+            autoFocus
             inputMode="numeric"
             autoComplete="one-time-code"
             value={props.code}

@@ -54,7 +54,10 @@ describe("TikTok download queue", () => {
     for (const id of ["a", "b", "c"]) {
       await advance(0);
       expect(saves.at(-1)?.name).toBe(`${id}.mp4`);
-      expect(within(queueRows()[["a", "b", "c"].indexOf(id)]).getByRole("status")).toHaveTextContent("Saving the file.");
+      // The row shows its stage; the screen's own progress line is the one read out.
+      const row = queueRows()[["a", "b", "c"].indexOf(id)];
+      expect(within(row).getByRole("progressbar", { name: "Saving the file." })).toBeInTheDocument();
+      expect(screen.getByRole("status")).toHaveTextContent("Saving the file.");
       // The screen's own progress line follows the running row.
       expect(screen.getByRole("button", { name: "Working…" })).toBeDisabled();
       await act(async () => saves.at(-1)?.finish());
@@ -95,7 +98,7 @@ describe("TikTok download queue", () => {
     fireEvent.keyDown(linkField(), { key: "Enter" });
     expect(within(queueRows()[2]).getByText("Modified video, 1.2×")).toBeInTheDocument();
     expect(within(queueRows()[0]).queryByRole("button", { name: "Remove" })).toBeNull();
-    fireEvent.click(within(queueRows()[1]).getByRole("button", { name: "Remove" }));
+    fireEvent.click(within(queueRows()[1]).getByRole("button", { name: `Remove ${link("b")}` }));
     expect(queueRows()).toHaveLength(2);
 
     await act(async () => saves[0].finish());
@@ -107,16 +110,40 @@ describe("TikTok download queue", () => {
     ]);
   });
 
-  it("runs a single link as before, without a queue", async () => {
+  it("runs a single link in its own row of the queue, with the screen's banner as before", async () => {
     const { saves } = serveReadyJobs();
+    render(<TikTokDownloaderScreen session={fakeSession(true)} />);
+    fireEvent.change(linkField(), { target: { value: ` ${link("a")} ` } });
+    fireEvent.click(screen.getByRole("button", { name: "Download" }));
+    expect(queueRows().map((row) => row.className)).toEqual(["queue-row running"]);
+    expect(queueRows()[0]).toHaveTextContent(`${link("a")}Original video`);
+    await advance(0);
+    await act(async () => saves[0].finish());
+    expect(screen.getByText("Saved /dl/a.mp4", { selector: ".banner" })).toHaveClass("banner", "ok");
+    expect(queueRows()[0]).toHaveClass("saved");
+    expect(queueRows()[0]).toHaveTextContent("Saved /dl/a.mp4");
+    expect(linkField().value).toBe(` ${link("a")} `);
+  });
+
+  it("shows a single link's failure in the banner and in its row, which can be tried again", async () => {
+    let refuse = true;
+    const service = fakeService(() =>
+      refuse
+        ? { status: 503, body: { error: "The downloader is busy." } }
+        : { status: 200, body: { ok: true, job: { id: "a", status: "ready", downloadPath: "/file/a", filename: "a.mp4" } } },
+    );
+    service.saveInto("/dl");
     render(<TikTokDownloaderScreen session={fakeSession(true)} />);
     fireEvent.change(linkField(), { target: { value: link("a") } });
     fireEvent.click(screen.getByRole("button", { name: "Download" }));
     await advance(0);
-    await act(async () => saves[0].finish());
-    expect(screen.getByText("Saved /dl/a.mp4")).toHaveClass("banner", "ok");
-    expect(screen.queryByLabelText("Download queue")).toBeNull();
-    expect(linkField().value).toBe(link("a"));
+    expect(screen.getByText("The downloader is busy.", { selector: ".banner" })).toHaveClass("error");
+    expect(queueRows()[0]).toHaveTextContent("The downloader is busy.Retry");
+
+    refuse = false;
+    fireEvent.click(within(queueRows()[0]).getByRole("button", { name: `Retry ${link("a")}` }));
+    await advance(0);
+    expect(queueRows()[0]).toHaveTextContent("Saved /dl/a.mp4");
   });
 
   it("shows a failed row's sentence and goes on with the next", async () => {
@@ -169,7 +196,7 @@ describe("cancelling and retrying downloads", () => {
     expect(queueRows()[0]).not.toHaveTextContent("The download was cancelled.");
     expect(document.querySelector(".banner")).toBeNull();
     expect(started.map((body) => (body as { url: string }).url)).toEqual([link("a"), link("b")]);
-    expect(within(queueRows()[1]).getByRole("status")).toHaveTextContent("Saving the file.");
+    expect(within(queueRows()[1]).getByRole("progressbar", { name: "Saving the file." })).toBeInTheDocument();
     expect(vi.mocked(session.noteBalance).mock.calls.filter((call) => call.length === 0)).toHaveLength(1);
   });
 
@@ -184,10 +211,29 @@ describe("cancelling and retrying downloads", () => {
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     await advance(60_000);
     expect(service.sent).toHaveLength(asked);
-    expect(screen.getByText("Download cancelled.")).toBeInTheDocument();
+    expect(screen.getByText("Download cancelled.", { selector: ".results p" })).toBeInTheDocument();
+    expect(queueRows()[0]).toHaveTextContent("Download cancelled.");
     expect(document.querySelector(".banner")).toBeNull();
     expect(screen.getByRole("button", { name: "Download" })).toBeEnabled();
     expect(service.argsOf("save_download")).toEqual([]);
+  });
+
+  it.each([
+    ["removed", "Remove", []],
+    ["tried again", "Retry", ["queue-row running"]],
+  ])("lets a cancelled row be %s", async (_case, button, after) => {
+    fakeService(() => ({ status: 200, body: { ok: true, job: { id: "j1", status: "processing" } } }));
+    render(<TikTokDownloaderScreen session={fakeSession(true)} />);
+    fireEvent.change(linkField(), { target: { value: link("a") } });
+    fireEvent.click(screen.getByRole("button", { name: "Download" }));
+    await advance(0);
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    await advance(0);
+    expect(queueRows().map((row) => row.className)).toEqual(["queue-row cancelled"]);
+
+    fireEvent.click(within(queueRows()[0]).getByRole("button", { name: `${button} ${link("a")}` }));
+    await advance(0);
+    expect(screen.queryAllByRole("listitem").map((row) => row.className)).toEqual(after);
   });
 
   it("puts a failed row back in the queue as it was added", async () => {

@@ -55,7 +55,7 @@ describe("TikTokDownloaderScreen", () => {
     expect(save).toHaveBeenCalledWith("/api/download/file/j1", "tiktok.mp4");
 
     await act(async () => finishSave("/home/maya/Downloads/tiktok (1).mp4"));
-    expect(screen.getByText("Saved /home/maya/Downloads/tiktok (1).mp4")).toHaveClass("banner", "ok");
+    expect(screen.getByText("Saved /home/maya/Downloads/tiktok (1).mp4", { selector: ".banner" })).toHaveClass("banner", "ok");
     expect(screen.getByRole("button", { name: "Download" })).toBeEnabled();
     expect(screen.queryByRole("status")).toBeNull();
     expect(session.noteBalance).toHaveBeenLastCalledWith();

@@ -46,7 +46,7 @@ export function TikTokDownloaderScreen({ session }: { session: AppSession }) {
     >
       <label>
         File
-        <select value={String(speed)} onChange={(event) => setSpeed(event.target.value === "1" ? 1 : 1.2)}>
+        <select aria-label="File" value={String(speed)} onChange={(event) => setSpeed(event.target.value === "1" ? 1 : 1.2)}>
           <option value="1">Original video</option>
           <option value="1.2">Modified video, 1.2×</option>
         </select>

@@ -14,6 +14,7 @@ import type { DownloadView } from "../work-run/downloadView";
 import { followJob, type FollowRule } from "../work-run/followJob";
 import { TikTokWebsite } from "../work-run/sites";
 import { startRequest } from "../work-run/startRequest";
+import { jobSegment } from "../work-run/jobSegment";
 
 // The start's job is judged first; each later pass waits, then asks.
 const Follow: FollowRule = {
@@ -78,7 +79,7 @@ export async function runTikTokDownload(
       {
         poll: async () => {
           const poll = await pollDownloadStatus(
-            `/api/download/speed/${encodeURIComponent(jobId)}`,
+            `/api/download/speed/${jobSegment(jobId)}`,
             PollTimeoutMs,
             noteBalance,
             (answer) => answer.status < 400 && Boolean(answer.body.job),

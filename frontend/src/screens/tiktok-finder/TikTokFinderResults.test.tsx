@@ -117,8 +117,8 @@ describe("TikTok Finder results", () => {
     startSearch();
     await advance(0);
     const card = screen.getByRole("article");
-    fireEvent.click(within(card).getByRole("button", { name: "Copy handle" }));
-    fireEvent.click(within(card).getByRole("button", { name: "Copy link" }));
+    fireEvent.click(within(card).getByRole("button", { name: "Copy handle @zoe" }));
+    fireEvent.click(within(card).getByRole("button", { name: "Copy link of @zoe" }));
     fireEvent.click(within(card).getByRole("link", { name: "Open profile" }));
     await advance(0);
     expect(writeText.mock.calls).toEqual([["@zoe"], ["https://www.tiktok.com/@zoe"]]);

@@ -130,3 +130,33 @@ describe("stopping a TikTok search", () => {
     expect(screen.getByRole("button", { name: "Export CSV" })).toBeEnabled();
   });
 });
+
+describe("the finder's form", () => {
+  it.each(["Who are you looking for?", "Country", "Min followers", "Max followers"])(
+    "starts the search on Enter in %s",
+    async (label) => {
+      const sent = serve({ status: 200, body: { ok: true, runId: "r1", items: [], pending: false } });
+      render(<TikTokFinderScreen session={fakeSession(true)} />);
+      fireEvent.change(phraseField(), { target: { value: "cooking" } });
+      fireEvent.keyDown(screen.getByLabelText(label), { key: "Enter" });
+      await advance(0);
+      expect(sent[0]?.path).toBe("/api/v1/discovery/search");
+    },
+  );
+
+  it.each<[string, Record<string, string>]>([
+    ["both follower limits are cleared", { "Min followers": "", "Max followers": "" }],
+    ["the max is raised", { "Max followers": "5000" }],
+  ])("drops the range error once %s", (_case, fixes) => {
+    serve();
+    render(<TikTokFinderScreen session={fakeSession(true)} />);
+    fireEvent.change(phraseField(), { target: { value: "chefs" } });
+    fireEvent.change(screen.getByLabelText("Min followers"), { target: { value: "1000" } });
+    fireEvent.change(screen.getByLabelText("Max followers"), { target: { value: "500" } });
+    fireEvent.click(searchButton());
+    const error = "Min followers cannot be above max followers.";
+    expect(screen.getByRole("alert")).toHaveTextContent(error);
+    for (const [label, value] of Object.entries(fixes)) fireEvent.change(screen.getByLabelText(label), { target: { value } });
+    expect(screen.queryByText(error)).toBeNull();
+  });
+});

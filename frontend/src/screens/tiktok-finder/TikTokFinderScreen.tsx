@@ -3,6 +3,8 @@ import { Banner, EmptyPanel, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
 import { CountryField, SearchControls, StoppedNote, useSearchStop } from "../work-run/FinderParts";
+import { noteBalanceWhile } from "../work-run/credits";
+import { useInputError } from "../work-run/inputError";
 import { ResultCards } from "../work-run/ResultCards";
 import { useResultList } from "../work-run/useResultList";
 import { useWorkRun, whileRunning } from "../work-run/useWorkRun";
@@ -27,21 +29,32 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const verified = session.user.accountVerified === true;
 
   const view = useMemo<FinderView>(() => ({ showRows: show, setStage, setError }), [show]);
+  const checked = checkSearch({ phrase, country, minFollowers, maxFollowers });
+  const inputError = useInputError(checked.ok ? "" : checked.message);
+  const shownError = error || inputError.shown;
 
   function search() {
-    const checked = checkSearch({ phrase, country, minFollowers, maxFollowers });
     if (!checked.ok) {
-      setError(checked.message);
+      setError("");
+      inputError.raise(checked.message);
       return;
     }
     void start(
       () => {
         setError("");
+        inputError.clear();
         setSearched(true);
         setStage(LookingThroughCreators);
         stop.reset();
       },
-      (signal) => runCreatorSearch(checked.body, latest.current, whileRunning(view, signal), session.noteBalance, signal),
+      (signal) =>
+        runCreatorSearch(
+          checked.body,
+          latest.current,
+          whileRunning(view, signal),
+          noteBalanceWhile(session.noteBalance, signal),
+          signal,
+        ),
     );
   }
 
@@ -49,14 +62,16 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
     ["Min followers", minFollowers, setMinFollowers],
     ["Max followers", maxFollowers, setMaxFollowers],
   ] as const;
-  const quiet = rows.length === 0 && !error;
+  const quiet = rows.length === 0 && !shownError;
   return (
     <section className="stack" aria-busy={busy}>
       <VerifyNotice verified={verified} />
+      {/* Enter in any of the finder's fields starts the search, as in any form. */}
       <div className="panel stack">
         <label>
           Who are you looking for?
           <input
+            aria-label="Who are you looking for?"
             value={phrase}
             placeholder="cooking creators in Pakistan, or a username"
             onChange={(event) => setPhrase(event.target.value)}
@@ -64,11 +79,18 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           />
         </label>
         <div className="row filters">
-          <CountryField value={country} onChange={setCountry} />
+          <CountryField value={country} onChange={setCountry} onSearch={search} />
           {followerFields.map(([label, value, setValue]) => (
             <label key={label}>
               {label}
-              <input value={value} placeholder="Optional" inputMode="numeric" onChange={(e) => setValue(e.target.value)} />
+              <input
+                aria-label={label}
+                value={value}
+                placeholder="Optional"
+                inputMode="numeric"
+                onChange={(e) => setValue(e.target.value)}
+                onKeyDown={onEnter(search)}
+              />
             </label>
           ))}
         </div>
@@ -77,14 +99,14 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           verified={verified}
           label="Search TikTok"
           cost={session.credits?.costResearch}
-          onSearch={search}
           onStop={stop.stop}
+          onSearch={search}
           progress={stage || LookingThroughCreators}
           elapsed={elapsed}
         />
       </div>
       <div className="results">
-        {error && <Banner kind="error">{error}</Banner>}
+        {shownError && <Banner kind="error">{shownError}</Banner>}
         <StoppedNote stopped={stop.stopped} busy={busy} />
         {quiet && !busy && !searched && (
           <EmptyPanel

@@ -5,6 +5,7 @@ import { followJob, type FollowRule } from "../work-run/followJob";
 import { startRequest } from "../work-run/startRequest";
 import { applyRunBody, fieldOf, searchRunIdOf, type CreatorRow } from "./liveRows";
 import { finderStageLine, type SearchStartBody } from "./searchInput";
+import { jobSegment } from "../work-run/jobSegment";
 
 // The start's report is shown first; polls slow down once the search has run for 10 s, and any
 // failed one ends the search.
@@ -78,7 +79,7 @@ export async function runCreatorSearch(
         poll: async () => {
           let poll;
           try {
-            poll = await requestJson("GET", `/api/v1/discovery/runs/${encodeURIComponent(runId)}?sort=fit`, {
+            poll = await requestJson("GET", `/api/v1/discovery/runs/${jobSegment(runId)}?sort=fit`, {
               timeoutMs: PollTimeoutMs,
             });
           } catch (error) {

@@ -23,7 +23,7 @@ function DeviceSelect({
   return (
     <label className="grow">
       {label}
-      <select value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
+      <select aria-label={label} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
         <option value="">{anyLabel}</option>
         {devices.map((device) => (
           <option key={device.id} value={device.id}>

@@ -104,6 +104,7 @@ export function StudioPanels({
         <label>
           Source video
           <input
+            aria-label="Source video"
             value={state.source}
             placeholder="TikTok or YouTube link"
             onChange={(event) => actions.setSource(event.target.value)}
@@ -118,7 +119,11 @@ export function StudioPanels({
         <div className="row">
           <label className="grow">
             Layout
-            <select value={state.layout} onChange={(event) => actions.setLayout(event.target.value === "pip" ? "pip" : "split")}>
+            <select
+              aria-label="Layout"
+              value={state.layout}
+              onChange={(event) => actions.setLayout(event.target.value === "pip" ? "pip" : "split")}
+            >
               <option value="split">Split screen</option>
               <option value="pip">Picture in picture</option>
             </select>
@@ -127,6 +132,7 @@ export function StudioPanels({
         <label>
           Commentary, optional
           <textarea
+            aria-label="Commentary, optional"
             value={state.commentary}
             maxLength={CommentaryLimit}
             placeholder="A short line burned into the merge, if you want one."
@@ -196,6 +202,7 @@ export function StudioPanels({
           <label>
             Or choose a reaction video
             <input
+              aria-label="Or choose a reaction video"
               type="file"
               accept="video/webm,video/mp4,video/*"
               disabled={working || counting}

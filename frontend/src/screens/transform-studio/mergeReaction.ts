@@ -14,6 +14,7 @@ import {
 } from "../../wording";
 import { passCredits, type RunFailure, type RunView } from "./runView";
 import { MergeFollow, MergePollTimeoutMs } from "./studioPace";
+import { jobSegment } from "../work-run/jobSegment";
 
 export type Layout = "split" | "pip";
 
@@ -37,9 +38,8 @@ export function reactionFileName(reaction: Blob): string {
   return isMp4 ? "reaction.mp4" : "reaction.webm";
 }
 
-// Job ids come from the service; encoding keeps an odd one from reaching another path.
 function jobPath(jobId: string, leaf: "status" | "merged"): string {
-  return `/tfs/api/transform/jobs/${encodeURIComponent(jobId)}/${leaf}`;
+  return `/tfs/api/transform/jobs/${jobSegment(jobId)}/${leaf}`;
 }
 
 function isDone(statusWord: string, downloadUrl: unknown): boolean {

@@ -10,6 +10,7 @@ import {
 } from "../../wording";
 import { passCredits, type RunFailure, type RunView } from "./runView";
 import { PreparePace } from "./studioPace";
+import { jobSegment } from "../work-run/jobSegment";
 
 export const PreparingLine = "Preparing the source video.";
 const PrepareTimeoutMs = 180_000;
@@ -18,7 +19,7 @@ export type PrepareOutcome = { jobId: string } | RunFailure;
 
 async function showStatus(prepareId: string, view: RunView): Promise<void> {
   try {
-    const status = await requestJson("GET", `/tfs/api/transform/jobs/${encodeURIComponent(prepareId)}/status`, {
+    const status = await requestJson("GET", `/tfs/api/transform/jobs/${jobSegment(prepareId)}/status`, {
       timeoutMs: PreparePace.pollTimeoutMs,
     });
     if (answerFailed(status)) return;

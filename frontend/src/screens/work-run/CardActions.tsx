@@ -35,12 +35,17 @@ export function CardActions({ handle, url, openLabel }: CardActionsProps) {
   return (
     <div className="card-actions row">
       {handle && (
-        <button type="button" className="ghost" onClick={copy(handle, "Handle copied.")}>
+        <button type="button" className="ghost" aria-label={`Copy handle ${handle}`} onClick={copy(handle, "Handle copied.")}>
           Copy handle
         </button>
       )}
       {url && (
-        <button type="button" className="ghost" onClick={copy(url, "Link copied.")}>
+        <button
+          type="button"
+          className="ghost"
+          aria-label={handle ? `Copy link of ${handle}` : undefined}
+          onClick={copy(url, "Link copied.")}
+        >
           Copy link
         </button>
       )}

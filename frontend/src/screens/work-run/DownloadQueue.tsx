@@ -15,20 +15,29 @@ interface DownloadQueueProps extends RowActions {
 }
 
 function RowOutcome({ row, onRemove, onCancel, onRetry }: { row: QueueRow<unknown> } & RowActions) {
+  const remove = (
+    <button type="button" className="ghost" aria-label={`Remove ${row.link}`} onClick={() => onRemove(row.id)}>
+      Remove
+    </button>
+  );
+  const retry = (
+    <button type="button" className="ghost" aria-label={`Retry ${row.link}`} onClick={() => onRetry(row.id)}>
+      Retry
+    </button>
+  );
   switch (row.state) {
     case "waiting":
       return (
         <div className="row">
           <span className="muted">Waiting</span>
-          <button type="button" className="ghost" onClick={() => onRemove(row.id)}>
-            Remove
-          </button>
+          {remove}
         </div>
       );
     case "running":
+      // The screen's own progress line above speaks for the running row; this one is only seen.
       return (
         <div className="queue-running">
-          <ProgressLine label={row.stage || "Preparing the file."} percent={row.percent} />
+          <ProgressLine label={row.stage || "Preparing the file."} percent={row.percent} live={false} />
           <button type="button" className="ghost" aria-label={`Cancel ${row.link}`} onClick={onCancel}>
             Cancel
           </button>
@@ -45,13 +54,17 @@ function RowOutcome({ row, onRemove, onCancel, onRetry }: { row: QueueRow<unknow
       return (
         <div className="row">
           <span className="queue-failed grow">{row.error}</span>
-          <button type="button" className="ghost" aria-label={`Retry ${row.link}`} onClick={() => onRetry(row.id)}>
-            Retry
-          </button>
+          {retry}
         </div>
       );
     case "cancelled":
-      return <span className="muted">{row.stage}</span>;
+      return (
+        <div className="row">
+          <span className="muted grow">{row.stage}</span>
+          {retry}
+          {remove}
+        </div>
+      );
   }
 }
 

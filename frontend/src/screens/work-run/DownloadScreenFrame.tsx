@@ -54,6 +54,7 @@ export function DownloadScreenFrame(props: DownloadScreenFrameProps) {
         <label>
           {props.linkLabel}
           <input
+            aria-label={props.linkLabel}
             value={link}
             placeholder={props.placeholder}
             onChange={(event) => setLink(event.target.value)}

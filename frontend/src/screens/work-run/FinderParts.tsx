@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { onEnter } from "./enterKey";
 import { OutcomeNote, ProgressLine } from "../../app/components";
 
 const SearchStopped = "Search stopped.";
@@ -60,12 +61,22 @@ export function StoppedNote({ stopped, busy }: { stopped: boolean; busy: boolean
   return stopped && !busy ? <OutcomeNote>{SearchStopped}</OutcomeNote> : null;
 }
 
-/** The optional country of a search. */
-export function CountryField({ value, onChange }: { value: string; onChange(text: string): void }) {
+/**
+ * The optional country of a search. Like every field, its name is its label alone: a wrapping
+ * label alone would also give the field's text or placeholder as part of its name in the window.
+ */
+export function CountryField({ value, onChange, onSearch }: { value: string; onChange(text: string): void; onSearch(): void }) {
   return (
     <label>
       Country
-      <input value={value} placeholder="Optional, PK" maxLength={8} onChange={(e) => onChange(e.target.value)} />
+      <input
+        aria-label="Country"
+        value={value}
+        placeholder="Optional, PK"
+        maxLength={8}
+        onChange={(e) => onChange(e.target.value)}
+        onKeyDown={onEnter(onSearch)}
+      />
     </label>
   );
 }

@@ -81,7 +81,7 @@ export function ResultTools<T>(props: ResultToolsProps<T>) {
       <div className="row">
         <label>
           Sort by
-          <select value={order.sort} onChange={(event) => order.setSort(event.target.value)}>
+          <select aria-label="Sort by" value={order.sort} onChange={(event) => order.setSort(event.target.value)}>
             {choices.map((choice) => (
               <option key={choice.value} value={choice.value}>
                 {choice.label}
@@ -92,6 +92,7 @@ export function ResultTools<T>(props: ResultToolsProps<T>) {
         <label className="grow">
           Filter
           <input
+            aria-label="Filter"
             type="search"
             value={order.query}
             placeholder="Name, handle or text"

@@ -7,3 +7,13 @@ export function noteCreditsIn(body: unknown, noteBalance: NoteBalance): void {
   const credits = creditsRemainingFrom(body);
   if (credits !== undefined) noteBalance(credits);
 }
+
+/**
+ * The session's `noteBalance` for one run: a figure that arrives once the run was cancelled (a poll
+ * still in flight at Cancel) goes nowhere, so the run's final re-read stays the last word.
+ */
+export function noteBalanceWhile(noteBalance: NoteBalance, signal: AbortSignal): NoteBalance {
+  return (credits) => {
+    if (!signal.aborted) noteBalance(credits);
+  };
+}

@@ -38,15 +38,15 @@ export function refusalText(refused: SortedLinks<unknown>["refused"]): string {
   return [...sentences, count].join(" ");
 }
 
-/** Only rows that have not started can be taken out; a running one is cancelled instead. */
-export function withoutWaiting<R>(rows: readonly QueueRow<R>[], id: number): QueueRow<R>[] {
-  return rows.filter((row) => row.id !== id || row.state !== "waiting");
+/** A row that has not started, or was cancelled, can be taken out; a running one is cancelled instead. */
+export function withoutRow<R>(rows: readonly QueueRow<R>[], id: number): QueueRow<R>[] {
+  return rows.filter((row) => row.id !== id || (row.state !== "waiting" && row.state !== "cancelled"));
 }
 
-/** A failed row waits again, with the request and choices it was added with, in its place. */
+/** A failed or cancelled row waits again, with the request and choices it was added with, in its place. */
 export function retried<R>(rows: readonly QueueRow<R>[], id: number): QueueRow<R>[] {
   return rows.map((row) =>
-    row.id === id && row.state === "failed"
+    row.id === id && (row.state === "failed" || row.state === "cancelled")
       ? { ...row, state: "waiting", stage: "", percent: undefined, error: "", savedPath: "" }
       : row,
   );

@@ -6,7 +6,7 @@ import {
   sortLinks,
   updateRow,
   withoutFinished,
-  withoutWaiting,
+  withoutRow,
   type LinkCheck,
   type QueueRow,
 } from "./queueRows";
@@ -24,9 +24,10 @@ export interface LinkField<R> {
 }
 
 /**
- * The download queue of a download screen. Rows run one after another, each as one ordinary run
- * of the screen (`work` with the screen's guard, busy flag and credit refresh); a row shows its
- * own stage, outcome and saved file, and the screen's progress line follows the running row.
+ * The download queue of a download screen: every link a run takes is a row, the one started alone
+ * included. Rows run one after another, each as one ordinary run of the screen (`work` with the
+ * screen's guard, busy flag and credit refresh); a row shows its own stage, outcome and saved file,
+ * and the screen's progress line follows the running row.
  */
 export function useDownloadQueue<R>(
   work: (request: R, view: DownloadView, signal: AbortSignal) => Promise<void>,
@@ -34,8 +35,10 @@ export function useDownloadQueue<R>(
   screenView: DownloadView,
 ) {
   const [rows, setRows] = useState<QueueRow<R>[]>([]);
-  // Whether the screen's own single download (not a queue row) was cancelled, until the next one.
+  // Whether the download started alone was cancelled, until the next one.
   const [cancelled, setCancelled] = useState(false);
+  // The row of the download started alone, the one the screen's banners speak of.
+  const singleRow = useRef(0);
   // The drain loop reads the newest rows, including those added while a row runs.
   const current = useRef(rows);
   const nextId = useRef(1);
@@ -64,6 +67,33 @@ export function useDownloadQueue<R>(
     },
   });
 
+  // The download started alone ends as it does without a queue, in the screen's banners, and in its row.
+  const singleView = (id: number): DownloadView => {
+    const row = rowView(id);
+    return {
+      ...row,
+      setError(message) {
+        row.setError(message);
+        screenView.setError(message);
+      },
+      setSavedPath(path) {
+        row.setSavedPath(path);
+        screenView.setSavedPath(path);
+      },
+    };
+  };
+
+  const newRow = (link: string, request: R, detail: string): QueueRow<R> => ({
+    id: nextId.current++,
+    link,
+    detail,
+    request,
+    state: "waiting",
+    stage: "",
+    error: "",
+    savedPath: "",
+  });
+
   /** Runs waiting rows until none is left, or until another run of the screen holds the guard. */
   async function drain() {
     if (draining.current) return;
@@ -86,26 +116,33 @@ export function useDownloadQueue<R>(
     }
   }
 
-  /** The field as it is as one download, exactly as without a queue: the last outcome cleared first. */
+  /**
+   * The field as it is as one download, shown as without a queue (the last outcome cleared first,
+   * then this one's in the screen's banners), and as a row of the queue from its start.
+   */
   async function single(field: LinkField<R>) {
     const checked = field.check(field.text);
     if (!checked.ok) {
       screenView.setError(checked.message);
       return;
     }
+    const row = newRow(splitLinks(field.text)[0], checked.request, field.detail);
     const begin = () => {
       screenView.setError("");
       screenView.setSavedPath("");
       screenView.setPercent(undefined);
       screenView.setStage(WaitingInTheQueue);
       setCancelled(false);
+      singleRow.current = row.id;
+      change([...current.current, { ...row, state: "running", stage: WaitingInTheQueue }]);
     };
-    await workRun.start(begin, (signal) => work(checked.request, whileRunning(screenView, signal), signal));
+    const view = singleView(row.id);
+    await workRun.start(begin, (signal) => work(checked.request, whileRunning(view, signal), signal));
   }
 
   /**
-   * Cancels the running download, a queue row or the single one: nothing more of it is shown, its
-   * stage says so, and the run ends at once, so that the next waiting row starts.
+   * Cancels the running download: nothing more of it is shown, its row says so (and the screen, for
+   * the one started alone), and the run ends at once, so that the next waiting row starts.
    */
   function cancel() {
     if (!workRun.busy) return;
@@ -113,11 +150,12 @@ export function useDownloadQueue<R>(
     workRun.cancel();
     screenView.setStage(DownloadCancelled);
     screenView.setPercent(undefined);
-    if (row) update(row.id, { state: "cancelled", stage: DownloadCancelled, percent: undefined });
-    else setCancelled(true);
+    if (!row) return;
+    update(row.id, { state: "cancelled", stage: DownloadCancelled, percent: undefined });
+    if (row.id === singleRow.current) setCancelled(true);
   }
 
-  /** A failed row waits again, as it was added; it runs when its turn comes. */
+  /** A failed or cancelled row waits again, as it was added; it runs when its turn comes. */
   function retry(id: number) {
     change(retried(current.current, id));
     void drain();
@@ -125,23 +163,13 @@ export function useDownloadQueue<R>(
 
   /** Queues the links, each with its checked request and the choices it was added with. */
   function add(entries: readonly { link: string; request: R }[], detail: string) {
-    const added = entries.map(({ link, request }) => ({
-      id: nextId.current++,
-      link,
-      detail,
-      request,
-      state: "waiting" as const,
-      stage: "",
-      error: "",
-      savedPath: "",
-    }));
-    change([...current.current, ...added]);
+    change([...current.current, ...entries.map(({ link, request }) => newRow(link, request, detail))]);
     void drain();
   }
 
   /**
-   * What "Download" does with the link field. One link while the screen is idle is today's single
-   * download (then anything queued meanwhile). Several links, or any link while a download
+   * What "Download" does with the link field. One link while the screen is idle is a download of
+   * its own, in the screen's banners and the queue (then anything queued meanwhile). Several links, or any link while a download
    * runs, are checked one by one: good ones join the queue with `detail`, the others stay in the
    * field and the error banner says why.
    */
@@ -163,7 +191,7 @@ export function useDownloadQueue<R>(
     submit,
     cancel,
     retry,
-    remove: (id: number) => change(withoutWaiting(current.current, id)),
+    remove: (id: number) => change(withoutRow(current.current, id)),
     clearFinished: () => change(withoutFinished(current.current)),
   };
 }

@@ -1,5 +1,5 @@
 import { useNoteSavedFile } from "../../app/savedFiles";
-import type { NoteBalance } from "./credits";
+import { noteBalanceWhile, type NoteBalance } from "./credits";
 import type { DownloadView } from "./downloadView";
 import { useDownloadQueue } from "./useDownloadQueue";
 import { useDownloadView } from "./useDownloadView";
@@ -25,7 +25,7 @@ export function useDownloadScreen<R>(noteBalance: NoteBalance, runDownload: RunD
     },
   });
   const queue = useDownloadQueue<R>(
-    (request, runView, signal) => runDownload(request, noting(runView), noteBalance, signal),
+    (request, runView, signal) => runDownload(request, noting(runView), noteBalanceWhile(noteBalance, signal), signal),
     workRun,
     view,
   );

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { fakeService, inTurn, serve } from "../../test/fakeService";
@@ -6,6 +6,7 @@ import { YouTubeDownloaderScreen } from "./YouTubeDownloaderScreen";
 
 const linkField = () => screen.getByLabelText("YouTube link");
 const notice = () => screen.getByLabelText("I accept the legal notice for this download.");
+const queueRows = () => within(screen.getByLabelText("Download queue")).getAllByRole("listitem");
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -56,7 +57,8 @@ describe("YouTubeDownloaderScreen", () => {
       headers: { "X-Accepted-Terms": "true" },
       timeoutMs: 30000,
     });
-    expect(screen.getByText("Saved /home/maya/Downloads/clip.mp4")).toBeInTheDocument();
+    expect(screen.getByText("Saved /home/maya/Downloads/clip.mp4", { selector: ".banner" })).toHaveClass("banner", "ok");
+    expect(within(queueRows()[0]).getByText("Saved /home/maya/Downloads/clip.mp4")).toBeInTheDocument();
     // The tick stays for the next download.
     expect(notice()).toBeChecked();
     expect(session.noteBalance).toHaveBeenLastCalledWith();
@@ -73,10 +75,12 @@ describe("YouTubeDownloaderScreen", () => {
     fireEvent.click(notice());
     fireEvent.keyDown(linkField(), { key: "Enter" });
     await advance(0);
-    expect(screen.getByText("Not enough credits.")).toHaveClass("error");
+    expect(screen.getByText("Not enough credits.", { selector: ".banner" })).toHaveClass("error");
     fireEvent.keyDown(linkField(), { key: "Enter" });
     await advance(0);
-    expect(screen.queryByText("Not enough credits.")).toBeNull();
+    expect(screen.queryByText("Not enough credits.", { selector: ".banner" })).toBeNull();
+    // The queue keeps how the first one ended, beside the second.
+    expect(queueRows().map((row) => row.className)).toEqual(["queue-row failed", "queue-row running"]);
     expect(screen.getByRole("heading", { name: "Saving the YouTube video" })).toBeInTheDocument();
     expect(screen.getByRole("status")).toHaveTextContent("Waiting in the queue. 1s");
   });

@@ -46,14 +46,18 @@ export function YouTubeDownloaderScreen({ session }: { session: AppSession }) {
       <div className="row">
         <label className="grow">
           Version
-          <select value={version} onChange={(event) => setVersion(event.target.value === "modified" ? "modified" : "original")}>
+          <select
+            aria-label="Version"
+            value={version}
+            onChange={(event) => setVersion(event.target.value === "modified" ? "modified" : "original")}
+          >
             <option value="original">Original</option>
             <option value="modified">Modified</option>
           </select>
         </label>
         <label className="grow">
           Quality
-          <select value={quality} onChange={(event) => setQuality(event.target.value as Quality)}>
+          <select aria-label="Quality" value={quality} onChange={(event) => setQuality(event.target.value as Quality)}>
             {QualityChoices.map((choice) => (
               <option key={choice} value={choice}>
                 {choice}p

@@ -16,6 +16,7 @@ import { failDownload, pollDownloadStatus, saveFinishedFile } from "../work-run/
 import type { DownloadView } from "../work-run/downloadView";
 import { followJob, type FollowRule } from "../work-run/followJob";
 import { startRequest } from "../work-run/startRequest";
+import { jobSegment } from "../work-run/jobSegment";
 
 export const QualityChoices = ["720", "1080", "1440", "2160"] as const;
 export type Quality = (typeof QualityChoices)[number];
@@ -84,7 +85,7 @@ export async function runYouTubeDownload(
         // Only the HTTP status and the status word judge a poll; its `ok` is not looked at.
         poll: () =>
           pollDownloadStatus(
-            `/api/archive/status/${encodeURIComponent(jobId)}`,
+            `/api/archive/status/${jobSegment(jobId)}`,
             PollTimeoutMs,
             noteBalance,
             (answer) => answer.status < 400,
@@ -104,7 +105,7 @@ export async function runYouTubeDownload(
     );
     if (signal?.aborted) return;
     if (!finished.ok) return fail(finished.error);
-    await saveFinishedFile(view, `/api/archive/result/${encodeURIComponent(jobId)}`, finished.value, signal);
+    await saveFinishedFile(view, `/api/archive/result/${jobSegment(jobId)}`, finished.value, signal);
   } catch (error) {
     fail(thrownMessage(error, CouldNotSave));
   }

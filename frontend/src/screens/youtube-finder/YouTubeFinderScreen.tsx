@@ -3,6 +3,8 @@ import { Banner, EmptyPanel, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
 import { CountryField, SearchControls, StoppedNote, useSearchStop } from "../work-run/FinderParts";
+import { noteBalanceWhile } from "../work-run/credits";
+import { useInputError } from "../work-run/inputError";
 import { ResultCards } from "../work-run/ResultCards";
 import { useResultList } from "../work-run/useResultList";
 import { useWorkRun, whileRunning } from "../work-run/useWorkRun";
@@ -25,53 +27,61 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
 
   const view = useMemo<ChannelView>(() => ({ showCards: show, setError, setNotice }), [show]);
 
+  const body = discoverBody(query, country);
+  const inputError = useInputError(body ? "" : EmptyQuery);
+  const shownError = error || inputError.shown;
+
   function search() {
-    const body = discoverBody(query, country);
     if (!body) {
-      setError(EmptyQuery);
+      setError("");
+      inputError.raise(EmptyQuery);
       return;
     }
     void start(
       () => {
         setError("");
+        inputError.clear();
         setNotice("");
         stop.reset();
       },
       // The one request cannot be called back; a stopped search only stops waiting for it.
-      (signal) => runChannelSearch(body, latest.current, whileRunning(view, signal), session.noteBalance),
+      (signal) =>
+        runChannelSearch(body, latest.current, whileRunning(view, signal), noteBalanceWhile(session.noteBalance, signal)),
     );
   }
 
-  const noCards = cards.length === 0 && !error;
+  const noCards = cards.length === 0 && !shownError;
   return (
     <section className="stack" aria-busy={busy}>
       <VerifyNotice verified={verified} />
+      {/* Enter in any of the finder's fields starts the search, as in any form. */}
       <div className="panel stack">
         <div className="row">
           <label className="grow">
             Topic or channel
             <input
+              aria-label="Topic or channel"
               value={query}
               placeholder="home cooks, or a channel name"
               onChange={(event) => setQuery(event.target.value)}
               onKeyDown={onEnter(search)}
             />
           </label>
-          <CountryField value={country} onChange={setCountry} />
+          <CountryField value={country} onChange={setCountry} onSearch={search} />
         </div>
         <SearchControls
           busy={busy}
           verified={verified}
           label="Search YouTube"
           cost={session.credits?.costYoutubeResearch}
-          onSearch={search}
           onStop={stop.stop}
+          onSearch={search}
           progress="Asking YouTube for channels."
           elapsed={elapsed}
         />
       </div>
       <div className="results">
-        {error && <Banner kind="error">{error}</Banner>}
+        {shownError && <Banner kind="error">{shownError}</Banner>}
         {notice && <Banner>{notice}</Banner>}
         <StoppedNote stopped={stop.stopped} busy={busy} />
         {noCards && !busy && !notice && (

@@ -1,0 +1,169 @@
+// The real window as a screen reader reads it, over AT-SPI on the session's private accessibility
+// bus: the application's name, what is announced as sign-in fails and as a download ends (each
+// outcome and each error once, errors assertively), which navigation button is the current screen,
+// and field names that are their labels alone. The stand-in service runs on the build's port.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { objects, startAccessibility } from "../../../tests/desktop/accessibility.mjs";
+import { sleep, startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
+import { DemoUser, control, shownButton, shownField } from "../screens/support.mjs";
+
+let service;
+let app;
+let a11y;
+
+before(async () => {
+  service = await startDevservice();
+  await control(service.origin, "POST", "/__test/speed", { factor: 10 });
+  app = await startDesktop({ beforeProgram: async (env) => (a11y = await startAccessibility(env)) });
+});
+
+after(async () => {
+  await app?.quit();
+  await a11y?.stop();
+  await service?.stop();
+});
+
+// The embedded-object character stands for a child (a button) inside an object's text.
+const spoken = (text) => text.replace(/\uFFFC/g, "").trim();
+
+/**
+ * What a screen reader says of `events` unasked: each object added inside a live region (its text,
+ * else its name, as for a button), or text inserted into one, with the region's politeness.
+ * Nothing added in silence counts, nor an object with neither text nor name.
+ */
+function announcements(events) {
+  return events.flatMap((event) => {
+    const [live, text] =
+      event.type === "object:children-changed:add"
+        ? [event.child?.attributes["container-live"], event.child?.text || event.child?.name || ""]
+        : event.type === "object:text-changed:insert"
+          ? [event.source.attributes["container-live"], event.text]
+          : [undefined, ""];
+    return live && live !== "off" && spoken(text) ? [{ live, text: spoken(text) }] : [];
+  });
+}
+
+/**
+ * The announcements made while `action` runs and until `ended` holds in the page, then a second
+ * more: an announcement said twice comes within it.
+ */
+async function announcedDuring(action, ended) {
+  await a11y.events();
+  await action();
+  await app.waitFor(ended, { timeout: 90_000, what: ended });
+  await sleep(1000);
+  return announcements(await a11y.events());
+}
+
+/** The program's application on the bus: the one holding the web page. */
+async function application() {
+  const apps = await a11y.tree();
+  return apps.find((app) => [...objects(app)].some((node) => node.role === "document web"));
+}
+
+async function allObjects() {
+  return [...objects(await application())];
+}
+
+async function replaceText(label, text) {
+  const field = await shownField(app, label);
+  await app.command("POST", app.path(`/element/${Object.values(field)[0]}/clear`), {});
+  await app.type(field, text);
+}
+
+async function openScreen(name) {
+  const button = await app.execute(
+    `return [...document.querySelectorAll(".nav-btn")].find((b) => b.firstChild.textContent === arguments[0])`,
+    name,
+  );
+  await app.click(button);
+  await app.waitFor(`return document.querySelector("h1").textContent === ${JSON.stringify(name)}`, { what: name });
+}
+
+describe("the window through a screen reader", () => {
+  it("names the application ZOLT Quarn", async () => {
+    await app.waitFor(`return !!document.querySelector("form input")`, { what: "the sign-in form" });
+    const found = await waitFor(application, { what: "the application on the accessibility bus" });
+    assert.equal(found.name, "ZOLT Quarn");
+    assert.deepEqual(
+      found.children.map((window) => [window.role, window.name]),
+      [["frame", "ZOLT Quarn"]],
+    );
+  });
+
+  it("reads the logo beside the product name as nothing", async () => {
+    const logo = (await allObjects()).filter((node) => node.attributes.tag === "svg" || node.name === "ZOLT");
+    assert.deepEqual(logo, []);
+  });
+
+  it("says a failed sign-in once, assertively, then signs in", async () => {
+    await replaceText("Email or username", DemoUser.identifier);
+    await replaceText("Password", "not-the-password");
+    const said = await announcedDuring(
+      async () => app.click(await shownButton(app, "Enter the desk")),
+      `return !!document.querySelector("[role=alert]")`,
+    );
+    assert.deepEqual(said, [{ live: "assertive", text: "That email or username and password do not match." }]);
+
+    await replaceText("Password", DemoUser.password);
+    await app.click(await shownButton(app, "Enter the desk"));
+    await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
+  });
+
+  it("marks the shown screen's navigation button as the current page", async () => {
+    const current = async () =>
+      (await allObjects())
+        .filter((node) => node.role === "push button" && node.attributes.current)
+        .map((node) => [node.name, node.attributes.current]);
+    assert.deepEqual(await current(), [["TikTok Finder Rank creators", "page"]]);
+    await openScreen("TikTok Downloader");
+    assert.deepEqual(await waitFor(async () => (await current())[0]?.[0] !== "TikTok Finder Rank creators" && current()), [
+      ["TikTok Downloader Save the MP4", "page"],
+    ]);
+  });
+
+  it("names each field by its label alone, whatever it holds", async () => {
+    const cases = [
+      ["TikTok Finder", "Who are you looking for?", "cooking creators"],
+      ["TikTok Finder", "Country", "PK"],
+      ["TikTok Finder", "Min followers", "1000"],
+      ["YouTube Finder", "Topic or channel", "home cooks"],
+      ["TikTok Downloader", "TikTok link", "https://www.tiktok.com/@demo/video/8801"],
+    ];
+    for (const [screen, label, text] of cases) {
+      await openScreen(screen);
+      await replaceText(label, text);
+      const fields = (await allObjects()).filter((node) => "text" in node && node.text === text);
+      assert.deepEqual(
+        fields.map((node) => [node.name, node.description.includes(text)]),
+        [[label, false]],
+        `${screen}: ${label}`,
+      );
+    }
+    // No field anywhere is named with its placeholder either.
+    const named = (await allObjects()).filter((node) => node.attributes["placeholder-text"]);
+    assert.deepEqual(
+      named.filter((node) => node.name.includes(node.attributes["placeholder-text"])),
+      [],
+    );
+  });
+
+  it("says how a download ended once: a saved file politely, a failure assertively", async () => {
+    await openScreen("TikTok Downloader");
+    const ended = (kind) => `return !!document.querySelector(".screen:not([hidden]) .banner.${kind}")`;
+    const cases = [
+      ["https://www.tiktok.com/@demo/video/8802", "ok", (text) => ({ live: "polite", text })],
+      ["https://www.tiktok.com/@demo/video/unavailable-1", "error", (text) => ({ live: "assertive", text })],
+    ];
+    for (const [link, kind, expected] of cases) {
+      await replaceText("TikTok link", link);
+      const said = await announcedDuring(async () => app.click(await shownButton(app, "Download")), ended(kind));
+      const banner = await app.execute(
+        `const banner = document.querySelector(".screen:not([hidden]) .banner.${kind}");
+         return [...banner.childNodes].filter((n) => !n.classList?.contains("saved-actions")).map((n) => n.textContent).join("");`,
+      );
+      assert.deepEqual(said, [expected(banner)], link);
+    }
+  });
+});
