@@ -13,6 +13,8 @@ import { checkSearch, LookingThroughCreators } from "./searchInput";
 import { runCreatorSearch, type FinderView } from "./searchRun";
 import "./TikTokFinderScreen.css";
 
+const creatorCard = (row: CreatorRow) => <CreatorCard row={row} />;
+
 export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const [phrase, setPhrase] = useState("");
   const [country, setCountry] = useState("");
@@ -22,7 +24,7 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const [stage, setStage] = useState("");
   const [error, setError] = useState("");
   const [searched, setSearched] = useState(false);
-  const { busy, elapsed, start, cancel } = useWorkRun(session.noteBalance);
+  const { busy, start, cancel } = useWorkRun(session.noteBalance);
   const stop = useSearchStop(cancel);
   const verified = session.user.accountVerified === true;
 
@@ -80,7 +82,6 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           onSearch={search}
           onStop={stop.stop}
           progress={stage || LookingThroughCreators}
-          elapsed={elapsed}
         />
       </div>
       <div className="results">
@@ -108,7 +109,7 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           exportPrefix="tiktok-creators"
           table={creatorTable}
           keyOf={itemKeyOf}
-          card={(row) => <CreatorCard row={row} />}
+          card={creatorCard}
         />
       </div>
     </section>

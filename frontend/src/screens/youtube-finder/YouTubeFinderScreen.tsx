@@ -12,6 +12,7 @@ import { ChannelSortChoices, channelTable, channelTexts } from "./channelExport"
 import { discoverBody, EmptyQuery, runChannelSearch, type ChannelView } from "./channelSearch";
 
 const cardKey = (card: ChannelCard) => card.id;
+const channelCard = (card: ChannelCard) => <ChannelCardView card={card} />;
 
 export function YouTubeFinderScreen({ session }: { session: AppSession }) {
   const [query, setQuery] = useState("");
@@ -19,7 +20,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
   const { rows: cards, latest, show } = useResultList<ChannelCard>();
   const [error, setError] = useState("");
   const [notice, setNotice] = useState("");
-  const { busy, elapsed, start, cancel } = useWorkRun(session.noteBalance);
+  const { busy, start, cancel } = useWorkRun(session.noteBalance);
   const stop = useSearchStop(cancel);
   const verified = session.user.accountVerified === true;
 
@@ -67,7 +68,6 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
           onSearch={search}
           onStop={stop.stop}
           progress="Asking YouTube for channels."
-          elapsed={elapsed}
         />
       </div>
       <div className="results">
@@ -93,7 +93,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
           exportPrefix="youtube-channels"
           table={channelTable}
           keyOf={cardKey}
-          card={(card) => <ChannelCardView card={card} />}
+          card={channelCard}
         />
       </div>
     </section>
