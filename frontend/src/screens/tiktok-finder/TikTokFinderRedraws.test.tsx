@@ -48,7 +48,10 @@ afterEach(() => vi.useRealTimers());
 
 describe("TikTok Finder redraws", () => {
   it("keeps each card's element through sorts, filters and a report with the same creators", async () => {
-    const report = (pending: boolean) => ({ status: 200, body: { pending, searchRunId: "r1", partialItems: rows.map((row) => ({ ...row })) } });
+    const report = (pending: boolean) => ({
+      status: 200,
+      body: { pending, searchRunId: "r1", partialItems: rows.map((row) => ({ ...row })) },
+    });
     fakeService(inTurn(report(true), report(true), report(false)));
     startSearch();
     await advance(0);

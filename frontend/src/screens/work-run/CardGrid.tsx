@@ -36,9 +36,7 @@ function useGridLayout(grid: RefObject<HTMLDivElement | null>, active: boolean):
         gap: parseFloat(style.rowGap) || 0,
         top: element.getBoundingClientRect().top + window.scrollY,
       };
-      setLayout((now) =>
-        now.columns === next.columns && now.gap === next.gap && Math.abs(now.top - next.top) < 1 ? now : next,
-      );
+      setLayout((now) => (now.columns === next.columns && now.gap === next.gap && Math.abs(now.top - next.top) < 1 ? now : next));
     };
     measure();
     // A resize of the grid comes with a new width (columns), a screen that shows again, or content
@@ -89,7 +87,11 @@ export function CardGrid<T>({ shown, keyOf, card }: CardGridProps<T>) {
   const rows = virtualizer.getVirtualItems();
   const firstRow = windowed && rows.length > 0 ? rows[0].index : 0;
   const from = windowed ? firstRow * columns : 0;
-  const to = windowed ? (rows.length > 0 ? Math.min(shown.length, (rows[rows.length - 1].index + 1) * columns) : 0) : shown.length;
+  const to = windowed
+    ? rows.length > 0
+      ? Math.min(shown.length, (rows[rows.length - 1].index + 1) * columns)
+      : 0
+    : shown.length;
   // Each spacer stands for its rows and the gaps between them; the grid puts one more gap beside it.
   const above = windowed && rows.length > 0 ? rows[0].start - layout.top - layout.gap : 0;
   const below =
