@@ -110,9 +110,18 @@ describe("a long result list", () => {
 describe("cardKeys", () => {
   it("gives each row its own key and counts only the repeats", () => {
     const cases: [string[], string[]][] = [
-      [["a", "b", "c"], ["a", "b", "c"]],
-      [["a", "b", "a", "a"], ["a", "b", "a#1", "a#2"]],
-      [["", "", "x"], ["", "#1", "x"]],
+      [
+        ["a", "b", "c"],
+        ["a", "b", "c"],
+      ],
+      [
+        ["a", "b", "a", "a"],
+        ["a", "b", "a#1", "a#2"],
+      ],
+      [
+        ["", "", "x"],
+        ["", "#1", "x"],
+      ],
     ];
     for (const [given, keys] of cases) {
       const list = given.map((id) => ({ id }));
