@@ -30,7 +30,9 @@ struct ChannelFields {
 class ChannelCatalogue {
  public:
   static constexpr size_t kSize = 1500;
-  static constexpr int kMaxLimit = 50;
+  // The most channels a discover answer holds, whatever it asks for, unless the service was told
+  // otherwise (--result-limit).
+  static constexpr int kDefaultMaxLimit = 50;
 
   ChannelCatalogue();
   // Best matches for the topic first; `country` is a code or a country name (any case), empty for any.

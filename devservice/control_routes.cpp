@@ -45,6 +45,22 @@ void set_speed(ServiceState& state, const httplib::Request& req, httplib::Respon
   send_json(res, 200, Json{{"ok", true}, {"factor", state.clock.factor()}});
 }
 
+// `{"limit": N}` sets the finders' result limit as --result-limit does; `{"limit": null}` goes back to
+// each finder's own default.
+void set_result_limit(ServiceState& state, const httplib::Request& req, httplib::Response& res) {
+  const Json body = body_or_empty(req);
+  const auto limit = body.find("limit");
+  const bool to_default = limit != body.end() && limit->is_null();
+  const auto value = to_default ? std::nullopt : BodyReader(body).whole("limit");
+  if (!to_default && (!value || *value < 1 || *value > kMaxResultLimit)) {
+    return send_error(res, 400,
+                      "limit must be a whole number from 1 to " + std::to_string(kMaxResultLimit) + ", or null.");
+  }
+  std::lock_guard lock(state.mutex);
+  state.result_limit = value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+  send_json(res, 200, Json{{"ok", true}, {"limit", value ? Json(*value) : Json(nullptr)}});
+}
+
 void last_whatsapp(ServiceState& state, const httplib::Request&, httplib::Response& res) {
   std::lock_guard lock(state.mutex);
   const auto& sent = state.accounts.last_whatsapp();
@@ -91,6 +107,7 @@ void add_control_routes(httplib::Server& server, ServiceState& state) {
               }));
   server.Post(R"(/__test/accounts/([^/]+))", with_state(set_account));
   server.Post("/__test/speed", with_state(set_speed));
+  server.Post("/__test/result-limit", with_state(set_result_limit));
   server.Get("/__test/whatsapp", with_state(last_whatsapp));
   server.Post("/__test/faults", with_state(add_fault));
   server.Get("/__test/faults", guarded([&state](const httplib::Request&, httplib::Response& res) {

@@ -66,7 +66,7 @@ CreatorCatalogue::CreatorCatalogue() {
   }
 }
 
-CreatorSearch CreatorCatalogue::search(const CreatorQuery& query) const {
+CreatorSearch CreatorCatalogue::search(const CreatorQuery& query, size_t limit) const {
   CreatorSearch result;
   const std::string phrase = trim(query.phrase);
   result.direct_username = !phrase.empty() && phrase.front() == '@';
@@ -119,7 +119,7 @@ CreatorSearch CreatorCatalogue::search(const CreatorQuery& query) const {
     if (a.creator->followers != b.creator->followers) return a.creator->followers > b.creator->followers;
     return a.creator->id < b.creator->id;
   });
-  if (found.size() > kResultLimit) found.resize(kResultLimit);
+  if (found.size() > limit) found.resize(limit);
   result.matches = std::move(found);
   return result;
 }

@@ -36,7 +36,7 @@ struct CreatorMatch {
 
 struct CreatorSearch {
   bool direct_username = false;       // the phrase was "@name"
-  std::vector<CreatorMatch> matches;  // best fit first, at most kResultLimit
+  std::vector<CreatorMatch> matches;  // best fit first, at most the search's limit
   std::string empty_stage;            // why nothing matched: a stage word, or empty when something did
   std::string warning;                // the sentence for `empty_stage`
 };
@@ -51,11 +51,12 @@ struct CreatorFields {
 class CreatorCatalogue {
  public:
   static constexpr size_t kSize = 5000;
-  static constexpr size_t kResultLimit = 30;
+  // How many matches a search reports unless the service was told otherwise (--result-limit).
+  static constexpr size_t kDefaultResultLimit = 30;
 
   CreatorCatalogue();
   const std::vector<Creator>& creators() const { return creators_; }
-  CreatorSearch search(const CreatorQuery& query) const;
+  CreatorSearch search(const CreatorQuery& query, size_t limit = kDefaultResultLimit) const;
 
  private:
   std::vector<Creator> creators_;

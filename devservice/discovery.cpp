@@ -131,7 +131,7 @@ void start_search(ServiceState& state, const httplib::Request& req, httplib::Res
   run.account_id = account->id;
   run.query = query;
   run.started_ms = state.clock.now_ms();
-  run.search = state.creators.search(search_query);
+  run.search = state.creators.search(search_query, state.creator_result_limit());
   Json answer = discovery_run_json(run, 0, sort);
   answer["creditsRemaining"] = state.ledger.balance(account->id);
   state.discovery.runs.emplace(run.id, std::move(run));

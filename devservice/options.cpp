@@ -4,6 +4,9 @@
 #include <cctype>
 #include <charconv>
 
+#include "channels.h"
+#include "creators.h"
+
 namespace devservice {
 namespace {
 
@@ -15,6 +18,14 @@ std::optional<int> parse_port(const std::string& text) {
   int value = -1;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > 65535) return std::nullopt;
+  return value;
+}
+
+std::optional<int> parse_result_limit(const std::string& text) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (!all_digits(text) || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < 1 || value > kMaxResultLimit) return std::nullopt;
   return value;
 }
 
@@ -53,6 +64,10 @@ std::string usage_text() {
          defaults.demo_password +
          ")\n"
          "  --whatsapp-code DIGITS  fixed 6-digit WhatsApp code (default: a random code per send)\n"
+         "  --result-limit N      most results of a finder's search (default: " +
+         std::to_string(CreatorCatalogue::kDefaultResultLimit) + " creators, " +
+         std::to_string(ChannelCatalogue::kDefaultMaxLimit) +
+         " channels)\n"
          "  --make-clip FILE      write a test clip (MP4, or WebM for a .webm name) to FILE and exit\n"
          "  --clip-size WxH       its picture size (default " +
          std::to_string(defaults.clip_width) + "x" + std::to_string(defaults.clip_height) +
@@ -70,7 +85,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       continue;
     }
     if (flag != "--port" && flag != "--frontend" && flag != "--demo-password" && flag != "--whatsapp-code" &&
-        flag != "--make-clip" && flag != "--clip-size") {
+        flag != "--make-clip" && flag != "--clip-size" && flag != "--result-limit") {
       return failure("Unknown flag: " + flag);
     }
     if (i + 1 >= args.size()) return failure(flag + " needs a value.");
@@ -86,6 +101,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     } else if (flag == "--clip-size") {
       if (!parse_clip_size(value, options))
         return failure("--clip-size needs WIDTHxHEIGHT, even sides from 16 to 4096.");
+    } else if (flag == "--result-limit") {
+      options.result_limit = parse_result_limit(value);
+      if (!options.result_limit)
+        return failure("--result-limit needs a whole number from 1 to " + std::to_string(kMaxResultLimit) + ".");
     } else if (flag == "--demo-password") {
       if (value.size() < 8) return failure("--demo-password needs at least 8 characters.");
       options.demo_password = value;

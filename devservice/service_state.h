@@ -19,12 +19,18 @@ namespace devservice {
 
 struct ServiceState {
   explicit ServiceState(Options opts)
-      : options(std::move(opts)), accounts(options.demo_password, options.whatsapp_code) {}
+      : options(std::move(opts)),
+        accounts(options.demo_password, options.whatsapp_code),
+        result_limit(options.result_limit) {}
 
   // Back to the state at start: demo accounts, balances, no sessions, no work, no faults, speed 1.
   void reset();
   // Settles the credits of work that has ended. Call with `mutex` held.
   void settle_all();
+  // The most creators a TikTok search reports, and the most channels a YouTube search may ask for.
+  // Call with `mutex` held.
+  size_t creator_result_limit() const;
+  int channel_result_cap() const;
 
   const Options options;
   std::mutex mutex;
@@ -33,6 +39,8 @@ struct ServiceState {
   DiscoveryRuns discovery;
   DownloadJobs downloads;
   TransformJobs transforms;
+  // --result-limit, or what a test set since; empty: each finder's own default.
+  std::optional<int> result_limit;
 
   VirtualClock clock;
   TestControls controls;

@@ -22,11 +22,12 @@ void discover(ServiceState& state, const httplib::Request& req, httplib::Respons
   const std::string country = trim(in.text_or_null("country").value_or(""));
   if (!in.ok()) return send_error(res, 400, in.problem());
   if (query.empty()) return send_error(res, 400, "Type a topic or channel name.");
-  const int limit = static_cast<int>(std::clamp<int64_t>(limit_asked, 1, ChannelCatalogue::kMaxLimit));
 
   Charge charge;
+  int limit = 0;
   {
     std::lock_guard lock(state.mutex);
+    limit = static_cast<int>(std::clamp<int64_t>(limit_asked, 1, state.channel_result_cap()));
     Account* account = state.accounts.find_by_id(caller.account_id);
     if (!account) return send_error(res, 401, "Sign in to continue.");
     if (auto refusal = state.ledger.reserve(*account, kYoutubeCharge, kCostYoutubeResearch, charge)) {

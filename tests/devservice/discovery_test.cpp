@@ -11,6 +11,8 @@ namespace {
 
 class DevServiceDiscovery : public ::testing::Test {
  protected:
+  explicit DevServiceDiscovery(std::vector<std::string> args = {}) : service(std::move(args)) {}
+
   void SetUp() override {
     service.control("POST", "/__test/speed", Json{{"factor", 8}});
     session.sign_in("demo");
@@ -19,6 +21,18 @@ class DevServiceDiscovery : public ::testing::Test {
   Json start(const Json& body) { return session.request("POST", "/api/v1/discovery/search", body); }
   Json poll(const std::string& run_id) {
     return session.request("GET", "/api/v1/discovery/runs/" + run_id + "?sort=fit");
+  }
+
+  // The rows a finished creator search reports, and how many channels a discover answer holds.
+  size_t creators_found(const std::string& query) {
+    const std::string run_id = start(Json{{"query", query}, {"sort", "fit"}})["body"]["searchRunId"];
+    const Json done =
+        poll_until([&] { return poll(run_id); }, [](const Json& a) { return a["body"]["pending"] == false; });
+    return done["body"]["items"].size();
+  }
+  size_t channels_found(int asked) {
+    const Json body{{"query", "channels"}, {"limit", asked}, {"country", nullptr}, {"enrichment", "lite"}};
+    return session.request("POST", "/api/youtube/discover", body)["body"]["results"].size();
   }
 
   DevServiceProcess service;
@@ -145,6 +159,58 @@ TEST_F(DevServiceDiscovery, YouTubeHonoursLimitAndCountry) {
       session.request("POST", "/api/youtube/discover",
                       Json{{"query", "cooking"}, {"limit", 12}, {"country", nullptr}, {"enrichment", "lite"}});
   EXPECT_EQ(any_country["body"]["results"].size(), 12u);
+}
+
+// A phrase of filler words only ("creators", "channels") matches the whole catalogue, so the limit
+// alone decides how many come back.
+TEST_F(DevServiceDiscovery, ResultLimitControlSetsBothFindersAndResetRestoresIt) {
+  EXPECT_EQ(creators_found("creators"), 30u);
+  EXPECT_EQ(channels_found(80), 50u);
+
+  struct Case {
+    Json limit;
+    size_t creators;
+    size_t channels_asking_12;
+    size_t channels_asking_80;
+  };
+  const Case cases[] = {
+      {3, 3, 3, 3},
+      {40, 40, 12, 40},
+      {5000, 5000, 12, 80},
+      {nullptr, 30, 12, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit.dump());
+    const auto answer = service.control("POST", "/__test/result-limit", Json{{"limit", c.limit}});
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body["limit"], c.limit);
+    EXPECT_EQ(creators_found("creators"), c.creators);
+    EXPECT_EQ(channels_found(12), c.channels_asking_12);
+    EXPECT_EQ(channels_found(80), c.channels_asking_80);
+  }
+
+  for (const Json& refused : {Json(0), Json(100001), Json(2.5), Json("40"), Json::object()}) {
+    EXPECT_EQ(service.control("POST", "/__test/result-limit", Json{{"limit", refused}}).status, 400) << refused.dump();
+  }
+  EXPECT_EQ(service.control("POST", "/__test/result-limit", Json::object()).status, 400);
+
+  ASSERT_EQ(service.control("POST", "/__test/result-limit", Json{{"limit", 4}}).status, 200);
+  ASSERT_EQ(service.control("POST", "/__test/reset").status, 200);
+  session.sign_in("demo");
+  EXPECT_EQ(creators_found("creators"), 30u);
+}
+
+class DevServiceWithResultLimit : public DevServiceDiscovery {
+ protected:
+  DevServiceWithResultLimit() : DevServiceDiscovery({"--result-limit", "5000"}) {}
+};
+
+TEST_F(DevServiceWithResultLimit, FlagReturnsTheWholeCatalogueAndResetKeepsIt) {
+  EXPECT_EQ(creators_found("creators"), 5000u);
+  EXPECT_EQ(channels_found(1500), 1500u);
+  ASSERT_EQ(service.control("POST", "/__test/reset").status, 200);
+  session.sign_in("demo");
+  EXPECT_EQ(creators_found("creators"), 5000u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ TEST(DevServiceOptions, DefaultsAreTheDocumentedSettings) {
   EXPECT_FALSE(parsed.options->test_controls);
   EXPECT_TRUE(parsed.options->frontend_dir.empty());
   EXPECT_TRUE(parsed.options->whatsapp_code.empty());
+  EXPECT_FALSE(parsed.options->result_limit);
   // Every default is printed in the help text, none is hidden.
   const std::string help = usage_text();
   EXPECT_NE(help.find(std::to_string(quarn::build::kDevservicePort)), std::string::npos);
@@ -20,9 +21,9 @@ TEST(DevServiceOptions, DefaultsAreTheDocumentedSettings) {
 }
 
 TEST(DevServiceOptions, ReadsEveryFlag) {
-  const auto parsed =
-      parse_options({"--port", "0", "--frontend", "/srv/page", "--test-controls", "--demo-password", "longer-secret",
-                     "--whatsapp-code", "012345", "--make-clip", "/tmp/a.webm", "--clip-size", "640x360"});
+  const auto parsed = parse_options({"--port", "0", "--frontend", "/srv/page", "--test-controls", "--demo-password",
+                                     "longer-secret", "--whatsapp-code", "012345", "--make-clip", "/tmp/a.webm",
+                                     "--clip-size", "640x360", "--result-limit", "5000"});
   ASSERT_TRUE(parsed.options) << parsed.message;
   EXPECT_EQ(parsed.options->port, 0);
   EXPECT_EQ(parsed.options->frontend_dir, "/srv/page");
@@ -32,6 +33,7 @@ TEST(DevServiceOptions, ReadsEveryFlag) {
   EXPECT_EQ(parsed.options->make_clip, "/tmp/a.webm");
   EXPECT_EQ(parsed.options->clip_width, 640);
   EXPECT_EQ(parsed.options->clip_height, 360);
+  EXPECT_EQ(parsed.options->result_limit, 5000);
 }
 
 TEST(DevServiceOptions, RefusesBadValues) {
@@ -47,6 +49,12 @@ TEST(DevServiceOptions, RefusesBadValues) {
                                                          {"--clip-size", "8x8"},
                                                          {"--clip-size", "320x-240"},
                                                          {"--clip-size", "320x240x2"},
+                                                         {"--result-limit", "0"},
+                                                         {"--result-limit", "-3"},
+                                                         {"--result-limit", "100001"},
+                                                         {"--result-limit", "12x"},
+                                                         {"--result-limit", "99999999999"},
+                                                         {"--result-limit"},
                                                          {"--unknown"}};
   for (const auto& args : refused) {
     const auto parsed = parse_options(args);

@@ -55,10 +55,10 @@ class Catalogues : public ::testing::Test {
 };
 
 TEST_F(Catalogues, EveryWordOfAPhraseMustMatch) {
-  const auto found = channels().search("home cooks", "", ChannelCatalogue::kMaxLimit);
+  const auto found = channels().search("home cooks", "", ChannelCatalogue::kDefaultMaxLimit);
   ASSERT_FALSE(found.empty());
   for (const Channel* channel : found) EXPECT_EQ(channel->niche, "home cooking") << channel->title;
-  EXPECT_TRUE(channels().search("home cooks qwxzv", "", ChannelCatalogue::kMaxLimit).empty());
+  EXPECT_TRUE(channels().search("home cooks qwxzv", "", ChannelCatalogue::kDefaultMaxLimit).empty());
 
   const CreatorSearch search = creators().search(CreatorQuery{"cooking creators in Pakistan", {}, {}, {}});
   ASSERT_FALSE(search.matches.empty());
@@ -77,7 +77,7 @@ TEST_F(Catalogues, CaseAndAccentsDoNotCount) {
     EXPECT_EQ(plain.matches[i].creator, accented.matches[i].creator);
     EXPECT_NE(plain.matches[i].creator->display_name.find("Chloé"), std::string::npos);
   }
-  EXPECT_FALSE(channels().search("ZOË", "", ChannelCatalogue::kMaxLimit).empty());
+  EXPECT_FALSE(channels().search("ZOË", "", ChannelCatalogue::kDefaultMaxLimit).empty());
 }
 
 TEST_F(Catalogues, EveryCountryFindsThePlaceholderSearches) {

@@ -1,10 +1,12 @@
+import { memo } from "react";
 import { trimmedText } from "../../wording";
 import { CardActions } from "../work-run/CardActions";
 import { creatorFigures, creatorNiche, creatorTitle } from "./creatorText";
 import { creatorProfileUrl } from "./creatorExport";
 import { creatorCountry, type CreatorRow } from "./liveRows";
 
-export function CreatorCard({ row }: { row: CreatorRow }) {
+/** Drawn again only when its row changes: a filter, a sort or a screen's redraw leave it be. */
+export const CreatorCard = memo(function CreatorCard({ row }: { row: CreatorRow }) {
   const username = trimmedText(row.username);
   const country = creatorCountry(row);
   const niche = creatorNiche(row);
@@ -21,4 +23,4 @@ export function CreatorCard({ row }: { row: CreatorRow }) {
       <CardActions handle={username && `@${username}`} url={creatorProfileUrl(row)} openLabel="Open profile" />
     </article>
   );
-}
+});

@@ -15,6 +15,8 @@ import { checkSearch, LookingThroughCreators } from "./searchInput";
 import { runCreatorSearch, type FinderView } from "./searchRun";
 import "./TikTokFinderScreen.css";
 
+const creatorCard = (row: CreatorRow) => <CreatorCard row={row} />;
+
 export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const [phrase, setPhrase] = useState("");
   const [country, setCountry] = useState("");
@@ -24,7 +26,7 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const [stage, setStage] = useState("");
   const [error, setError] = useState("");
   const [searched, setSearched] = useState(false);
-  const { busy, elapsed, start, cancel } = useWorkRun(session.noteBalance);
+  const { busy, start, cancel } = useWorkRun(session.noteBalance);
   const stop = useSearchStop(cancel);
   const verified = session.user.accountVerified === true;
 
@@ -102,7 +104,6 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           onStop={stop.stop}
           onSearch={search}
           progress={stage || LookingThroughCreators}
-          elapsed={elapsed}
         />
       </div>
       <div className="results">
@@ -130,7 +131,7 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           exportPrefix="tiktok-creators"
           table={creatorTable}
           keyOf={itemKeyOf}
-          card={(row) => <CreatorCard row={row} />}
+          card={creatorCard}
         />
       </div>
     </section>

@@ -1,4 +1,5 @@
 import type { AppSession } from "../../app/session";
+import { useElapsedSeconds } from "../../bridge/hooks";
 import { useWorkRun } from "../work-run/useWorkRun";
 import { StudioPanels } from "./StudioPanels";
 import type { RunView } from "./runView";
@@ -14,8 +15,9 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
   const status = useStudioStatus();
   const camera = useCamera(status);
   const take = useTake(camera, status);
+  const run = useWorkRun(noteBalance);
   // The elapsed counter also runs while a take records.
-  const run = useWorkRun(noteBalance, take.recording);
+  const elapsed = useElapsedSeconds(run.busy || take.recording);
   const view: RunView = { setStage: status.setStage, setPercent: status.percent.set, noteBalance };
   const preparation = usePreparation(status, run, view);
   const merge = useMerge(status, run, view);
@@ -39,7 +41,7 @@ export function TransformStudioScreen({ session }: { session: AppSession }) {
         cameraOn: camera.cameraOn,
         recording: take.recording,
         noCamera: camera.noCamera,
-        elapsed: run.elapsed,
+        elapsed,
         hasReaction: reaction !== undefined,
         hasTake: reaction !== undefined && !(reaction instanceof File),
         countdown: take.countdown,

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { onEnter } from "./enterKey";
 import { OutcomeNote, ProgressLine } from "../../app/components";
+import { useElapsedSeconds } from "../../bridge/hooks";
 
 const SearchStopped = "Search stopped.";
 
@@ -15,11 +16,10 @@ interface SearchControlsProps {
   onStop(): void;
   /** The progress line's sentence while a search runs. */
   progress: string;
-  elapsed: number;
 }
 
 /** The search button with the price of a search beside it, and the progress line while one runs. */
-export function SearchControls({ busy, verified, label, cost, onSearch, onStop, progress, elapsed }: SearchControlsProps) {
+export function SearchControls({ busy, verified, label, cost, onSearch, onStop, progress }: SearchControlsProps) {
   return (
     <>
       <div className="row">
@@ -34,9 +34,18 @@ export function SearchControls({ busy, verified, label, cost, onSearch, onStop, 
           </button>
         )}
       </div>
-      {busy && <ProgressLine label={`${progress} ${elapsed}s`} />}
+      {busy && <SearchProgress progress={progress} />}
     </>
   );
+}
+
+/**
+ * The progress line of a running search with its seconds. The counter lives here, so its tick redraws
+ * this line alone and not the screen with its cards.
+ */
+function SearchProgress({ progress }: { progress: string }) {
+  const elapsed = useElapsedSeconds(true);
+  return <ProgressLine label={`${progress} ${elapsed}s`} />;
 }
 
 /**

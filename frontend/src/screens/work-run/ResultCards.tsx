@@ -1,4 +1,5 @@
-import { Fragment, type ReactNode } from "react";
+import { memo, useMemo, type ReactNode } from "react";
+import { CardGrid } from "./CardGrid";
 import { ResultTools, useResultOrder, type CsvTable, type SortChoice } from "./ResultTools";
 import "./ResultCards.css";
 
@@ -10,28 +11,45 @@ interface ResultCardsProps<T> {
   /** The file name's prefix of an export, for example "tiktok-creators". */
   exportPrefix: string;
   table(shown: readonly T[]): CsvTable;
+  /** The row's identity; a function that stays the same between renders. */
   keyOf(row: T): string;
+  /** One card; a function that stays the same between renders, so a screen's tick redraws no card. */
   card(row: T): ReactNode;
 }
 
 /**
- * A result list as cards, with sort, filter and export above them once there is any. Sorting and
- * filtering only change what is shown; a running search keeps merging into `rows`.
+ * Each row's card key: its own key, with a count after it only for a key seen before in the list. A
+ * card keeps its key through a filter or a new sort, so React moves it instead of building it anew.
  */
-export function ResultCards<T>({ rows, choices, textsOf, exportPrefix, table, keyOf, card }: ResultCardsProps<T>) {
+export function cardKeys<T>(rows: readonly T[], keyOf: (row: T) => string): Map<T, string> {
+  const keys = new Map<T, string>();
+  const seen = new Map<string, number>();
+  for (const row of rows) {
+    const key = keyOf(row);
+    const repeats = seen.get(key) ?? 0;
+    seen.set(key, repeats + 1);
+    keys.set(row, repeats === 0 ? key : `${key}#${repeats}`);
+  }
+  return keys;
+}
+
+/**
+ * A result list as cards, with sort, filter and export above them once there is any. Sorting and
+ * filtering only change what is shown; a running search keeps merging into `rows`. It draws again only
+ * when one of its props changes, so the rest of a screen redraws without it.
+ */
+function ResultCardList<T>({ rows, choices, textsOf, exportPrefix, table, keyOf, card }: ResultCardsProps<T>) {
   const order = useResultOrder(rows, choices, textsOf);
+  const keys = useMemo(() => cardKeys(rows, keyOf), [rows, keyOf]);
+  const keyOfShown = (row: T) => keys.get(row) ?? keyOf(row);
   return (
     <>
       {rows.length > 0 && (
         <ResultTools choices={choices} order={order} totalCount={rows.length} exportPrefix={exportPrefix} table={table} />
       )}
-      {order.shown.length > 0 && (
-        <div className="grid cards">
-          {order.shown.map((row, index) => (
-            <Fragment key={`${index}:${keyOf(row)}`}>{card(row)}</Fragment>
-          ))}
-        </div>
-      )}
+      {order.shown.length > 0 && <CardGrid shown={order.shown} keyOf={keyOfShown} card={card} />}
     </>
   );
 }
+
+export const ResultCards = memo(ResultCardList) as typeof ResultCardList;

@@ -1,4 +1,5 @@
 import { useNoteSavedFile } from "../../app/savedFiles";
+import { useElapsedSeconds } from "../../bridge/hooks";
 import { noteBalanceWhile, type NoteBalance } from "./credits";
 import type { DownloadView } from "./downloadView";
 import { useDownloadQueue } from "./useDownloadQueue";
@@ -15,6 +16,7 @@ export type RunDownload<R> = (request: R, view: DownloadView, noteBalance: NoteB
 export function useDownloadScreen<R>(noteBalance: NoteBalance, runDownload: RunDownload<R>) {
   const { stage, percent, error, savedPath, view } = useDownloadView();
   const workRun = useWorkRun(noteBalance);
+  const elapsed = useElapsedSeconds(workRun.busy);
   const noteSaved = useNoteSavedFile();
   // Every file a run saves, single or queued, joins the session's list of saved files.
   const noting = (runView: DownloadView): DownloadView => ({
@@ -29,5 +31,5 @@ export function useDownloadScreen<R>(noteBalance: NoteBalance, runDownload: RunD
     workRun,
     view,
   );
-  return { stage, percent, error, savedPath, busy: workRun.busy, elapsed: workRun.elapsed, queue };
+  return { stage, percent, error, savedPath, busy: workRun.busy, elapsed, queue };
 }

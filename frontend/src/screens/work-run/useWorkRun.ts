@@ -1,11 +1,10 @@
 import { useRef, useState } from "react";
-import { useElapsedSeconds, useRunGuard } from "../../bridge/hooks";
+import { useRunGuard } from "../../bridge/hooks";
 import { untilAborted } from "../../bridge/timing";
 import type { NoteBalance } from "./credits";
 
 export interface WorkRun {
   busy: boolean;
-  elapsed: number;
   /**
    * Runs `work` unless this screen already has a run going. `begin` clears
    * the screen's banners first. Whatever the outcome, the balance is then
@@ -32,13 +31,12 @@ export function whileRunning<V extends object>(view: V, signal: AbortSignal): V 
 }
 
 /**
- * The busy flag, the elapsed counter and the one-run-at-a-time guard of a work screen.
- * `alsoTiming` keeps the counter running outside a run as well (Transform Studio's recording).
+ * The busy flag and the one-run-at-a-time guard of a work screen. The elapsed counter is not here:
+ * whatever shows the seconds holds it (`useElapsedSeconds`), so that its tick redraws only that.
  */
-export function useWorkRun(noteBalance: NoteBalance, alsoTiming = false): WorkRun {
+export function useWorkRun(noteBalance: NoteBalance): WorkRun {
   const guard = useRunGuard();
   const [busy, setBusy] = useState(false);
-  const elapsed = useElapsedSeconds(busy || alsoTiming);
   const running = useRef<AbortController | undefined>(undefined);
   const start = async (begin: () => void, work: (signal: AbortSignal) => Promise<void>) => {
     if (!guard.claim()) return false;
@@ -57,5 +55,5 @@ export function useWorkRun(noteBalance: NoteBalance, alsoTiming = false): WorkRu
     return true;
   };
   const cancel = () => running.current?.abort();
-  return { busy, elapsed, start, cancel };
+  return { busy, start, cancel };
 }

@@ -1,7 +1,9 @@
+import { memo } from "react";
 import { CardActions } from "../work-run/CardActions";
 import { shortDetail, type ChannelCard } from "./channelCards";
 
-export function ChannelCardView({ card }: { card: ChannelCard }) {
+/** Drawn again only when its row changes: a filter, a sort or a screen's redraw leave it be. */
+export const ChannelCardView = memo(function ChannelCardView({ card }: { card: ChannelCard }) {
   return (
     <article className="card">
       <h3>{card.title}</h3>
@@ -14,4 +16,4 @@ export function ChannelCardView({ card }: { card: ChannelCard }) {
       <CardActions handle={card.handle} url={card.url} openLabel="Open channel" />
     </article>
   );
-}
+});

@@ -14,6 +14,7 @@ import { ChannelSortChoices, channelTable, channelTexts } from "./channelExport"
 import { discoverBody, EmptyQuery, runChannelSearch, type ChannelView } from "./channelSearch";
 
 const cardKey = (card: ChannelCard) => card.id;
+const channelCard = (card: ChannelCard) => <ChannelCardView card={card} />;
 
 export function YouTubeFinderScreen({ session }: { session: AppSession }) {
   const [query, setQuery] = useState("");
@@ -21,7 +22,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
   const { rows: cards, latest, show } = useResultList<ChannelCard>();
   const [error, setError] = useState("");
   const [notice, setNotice] = useState("");
-  const { busy, elapsed, start, cancel } = useWorkRun(session.noteBalance);
+  const { busy, start, cancel } = useWorkRun(session.noteBalance);
   const stop = useSearchStop(cancel);
   const verified = session.user.accountVerified === true;
 
@@ -77,7 +78,6 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
           onStop={stop.stop}
           onSearch={search}
           progress="Asking YouTube for channels."
-          elapsed={elapsed}
         />
       </div>
       <div className="results">
@@ -103,7 +103,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
           exportPrefix="youtube-channels"
           table={channelTable}
           keyOf={cardKey}
-          card={(card) => <ChannelCardView card={card} />}
+          card={channelCard}
         />
       </div>
     </section>
