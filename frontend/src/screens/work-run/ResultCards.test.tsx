@@ -101,7 +101,7 @@ describe("a long result list", () => {
     show();
     scrollTo(1_000_000);
     const last = screen.getByRole("heading", { name: `Creator ${Count - 1}` }).closest("article")!;
-    fireEvent.click(within(last).getByRole("button", { name: "Copy handle" }));
+    fireEvent.click(within(last).getByRole("button", { name: `Copy handle @r${Count - 1}` }));
     await advance(0);
     expect(writeText).toHaveBeenCalledWith(`@r${Count - 1}`);
   });
