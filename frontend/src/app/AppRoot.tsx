@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from "react";
 import { dropBackendSession, onSessionEnded, signOut } from "../bridge/backend";
 import { SignInScreen } from "../signin/SignInScreen";
 import { normaliseUser } from "../signin/normaliseUser";
@@ -59,9 +59,11 @@ export function AppRoot() {
   }, []);
 
   // The service ended the session (a 401 to a work request): back to sign-in, saying why, instead
-  // of every screen answering "Sign in to continue.".
+  // of every screen answering "Sign in to continue.". Listening starts in the commit that draws the
+  // frame (a layout effect): an effect would start only after the browser's next turn, and a 401 to
+  // a request sent in between would go unheard, leaving the frame on an ended session.
   const signedIn = user !== undefined;
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!signedIn) return;
     return onSessionEnded(() => {
       forgetSession();
