@@ -16,6 +16,7 @@ namespace quarn::shell {
 namespace {
 
 constexpr std::string_view kChunkPath = "/__bridge/chunk";
+constexpr std::string_view kCallPath = "/__bridge/call";
 constexpr std::string_view kCallKeyMark = "@CALL_KEY@";
 
 }  // namespace
@@ -65,6 +66,8 @@ void EngineBase::on_message(std::unique_ptr<Exchange> call, std::string_view pag
 void EngineBase::on_request(std::unique_ptr<Exchange> request, const WebRequest& what) {
   if (what.path == kChunkPath) {
     take_chunk(std::move(request), what);
+  } else if (what.path == kCallPath) {
+    take_call(std::move(request), what);
   } else {
     serve_file(*request, what.path);
   }
@@ -204,6 +207,18 @@ void EngineBase::take_chunk(const std::shared_ptr<Exchange>& request, const WebR
     }
     router_.run_chunk(upload, std::move(*body),
                       [this, request](const CommandResult& result) { serve_reply(*request, result); });
+  });
+}
+
+void EngineBase::take_call(const std::shared_ptr<Exchange>& request, const WebRequest& what) {
+  if (!is_app_uri(what.page_uri) || what.method != "POST") {
+    serve_reply(*request, CommandResult::failure(kNotOwnPage));
+    return;
+  }
+  // The router checks the key and the size, as for a message; a body it could not read is no text.
+  read_body(*request, kMaxMessageBytes, [this, request](std::optional<std::string> body) {
+    const auto text = body ? std::optional<std::string_view>(*body) : std::nullopt;
+    router_.run_message(text, [this, request](const CommandResult& result) { serve_reply(*request, result); });
   });
 }
 

@@ -84,8 +84,9 @@ class EngineBase {
   // key. The answer goes to post_reply.
   void on_message(std::unique_ptr<Exchange> call, std::string_view page_uri, std::optional<std::string_view> text);
 
-  // A request to the program's own origin: an embedded file, or a raw chunk of a reaction upload
-  // (which needs the same call key as a message). The answer goes to serve.
+  // A request to the program's own origin: an embedded file, a raw chunk of a reaction upload (which
+  // needs the same call key as a message), or a call sent as a request instead of a message (the
+  // same text, key first, and the same reply text in the answer). The answer goes to serve.
   void on_request(std::unique_ptr<Exchange> request, const WebRequest& what);
 
   // Whether the view may go to `uri`. Only the program's own pages stay in the view; an address
@@ -109,8 +110,9 @@ class EngineBase {
   virtual void serve(Exchange& request, WebResponse response) = 0;
   // Reads the request's body without blocking, stopping after a little more than `limit` bytes.
   virtual void read_body(Exchange& request, std::size_t limit, BodySink done) = 0;
-  // Answers a bridge call with the reply text the bridge script reads.
-  virtual void post_reply(Exchange& call, const std::string& reply) = 0;
+  // Answers a call that came as a message with the reply text the bridge script reads. A platform
+  // whose page sends every call as a request never receives a message, and keeps this default.
+  virtual void post_reply(Exchange& /*call*/, const std::string& /*reply*/) {}
 
   // Hands an address (already allowed) to the desktop's default handler.
   virtual void open_uri(const std::string& uri, ReplySink done) = 0;
@@ -138,6 +140,7 @@ class EngineBase {
   void open_quietly(std::string_view uri);
   void serve_file(Exchange& request, const std::string& path);
   void take_chunk(const std::shared_ptr<Exchange>& request, const WebRequest& what);
+  void take_call(const std::shared_ptr<Exchange>& request, const WebRequest& what);
   void serve_reply(Exchange& request, const CommandResult& result);
 
   Backend& backend_;

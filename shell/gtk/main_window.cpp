@@ -54,7 +54,7 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                    "settings", settings, "is-controlled-by-automation", options.automation, nullptr));
   g_object_unref(settings);
-  bridge_.attach(view_, content);
+  bridge_.attach(content);
   g_object_unref(content);
   if (options.automation) hand_view_to_automation(context, view_);
 
@@ -138,8 +138,6 @@ void MainWindow::serve(Exchange& request, WebResponse response) { AppScheme::ser
 void MainWindow::read_body(Exchange& request, std::size_t limit, BodySink done) {
   AppScheme::read_body(request, limit, std::move(done));
 }
-
-void MainWindow::post_reply(Exchange& call, const std::string& reply) { bridge_.post_reply(call, reply); }
 
 void MainWindow::open_uri(const std::string& uri, ReplySink done) { opener_.open_uri(uri, std::move(done)); }
 

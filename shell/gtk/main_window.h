@@ -28,7 +28,6 @@ class MainWindow final : public EngineBase {
  private:
   void serve(Exchange& request, WebResponse response) override;
   void read_body(Exchange& request, std::size_t limit, BodySink done) override;
-  void post_reply(Exchange& call, const std::string& reply) override;
   void open_uri(const std::string& uri, ReplySink done) override;
   void open_file(const std::string& path, ReplySink done) override;
   void reveal_path(const std::string& path, ReplySink done) override;

@@ -1,30 +1,12 @@
 #include "shell/gtk/web_bridge.h"
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "shell/app_config.h"
-#include "shell/gtk/c_callback.h"
 
 namespace quarn::shell {
 
 namespace {
-
-constexpr const char* kChannel = "quarn";
-
-// A call the page waits on until the engine answers it. Only the reply is kept across the wait:
-// the message's value belongs to a JavaScript context that WebKit shares between messages and
-// replaces after a few idle seconds, so a value made in it after a long wait can belong to a
-// context WebKit has already let go (the window then crashed inside the reply).
-struct MessageReply final : Exchange {
-  explicit MessageReply(WebKitScriptMessageReply* reply) : reply(webkit_script_message_reply_ref(reply)) {}
-  ~MessageReply() override { webkit_script_message_reply_unref(reply); }
-  MessageReply(const MessageReply&) = delete;
-  MessageReply& operator=(const MessageReply&) = delete;
-
-  WebKitScriptMessageReply* reply;
-};
 
 WebKitUserScript* app_page_script(const char* source) {
   const std::string app_pages = std::string(kAppOrigin) + "/*";
@@ -35,48 +17,12 @@ WebKitUserScript* app_page_script(const char* source) {
 
 }  // namespace
 
-WebBridge::~WebBridge() {
-  if (replies_) g_object_unref(replies_);
-}
-
-void WebBridge::attach(WebKitWebView* view, WebKitUserContentManager* content) {
-  view_ = view;
-  // The replies' own context lives as long as the bridge, so an answer, however late, is made in
-  // a context that is still there.
-  replies_ = jsc_context_new();
+void WebBridge::attach(WebKitUserContentManager* content) const {
   for (const std::string& source : engine_.page_scripts()) {
     WebKitUserScript* script = app_page_script(source.c_str());
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::quarn", G_CALLBACK(on_message), this);
-}
-
-void WebBridge::post_reply(Exchange& call, const std::string& reply) {
-  auto& held = static_cast<MessageReply&>(call);
-  JSCValue* value = jsc_value_new_string(replies_, reply.c_str());
-  webkit_script_message_reply_return_value(held.reply, value);
-  g_object_unref(value);
-}
-
-gboolean WebBridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                               gpointer self) {
-  shielded([&] { static_cast<WebBridge*>(self)->handle_message(message, reply); });
-  return TRUE;
-}
-
-void WebBridge::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  auto call = std::make_unique<MessageReply>(reply);
-  // The signal does not say which page sent the message: the engine judges the view's address.
-  const char* uri = webkit_web_view_get_uri(view_);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(message)) {
-    char* raw = jsc_value_to_string(message);
-    text = raw;
-    g_free(raw);
-  }
-  engine_.on_message(std::move(call), uri ? uri : "", text);
 }
 
 }  // namespace quarn::shell

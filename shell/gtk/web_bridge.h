@@ -1,9 +1,7 @@
 #pragma once
-// The bridge's message channel on WebKitGTK: a script message handler with reply. It carries the
-// page's calls from the web view to the engine, and their answers back.
+// The bridge on WebKitGTK: the engine's page scripts in the program's own pages. Their calls come
+// back as requests to the program's own origin (AppScheme), so no script message handler exists.
 #include <webkit2/webkit2.h>
-
-#include <string>
 
 #include "shell/engine_base.h"
 
@@ -11,25 +9,13 @@ namespace quarn::shell {
 
 class WebBridge {
  public:
-  explicit WebBridge(EngineBase& engine) : engine_(engine) {}
-  ~WebBridge();
-  WebBridge(const WebBridge&) = delete;
-  WebBridge& operator=(const WebBridge&) = delete;
+  explicit WebBridge(const EngineBase& engine) : engine_(engine) {}
 
-  // Injects the engine's page scripts into `view`'s own pages and listens for its calls.
-  void attach(WebKitWebView* view, WebKitUserContentManager* content);
-
-  // Answers a call this bridge handed to the engine.
-  void post_reply(Exchange& call, const std::string& reply);
+  // Injects the engine's page scripts into the top frame of `view`'s own pages.
+  void attach(WebKitUserContentManager* content) const;
 
  private:
-  static gboolean on_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
-                             gpointer self);
-  void handle_message(JSCValue* message, WebKitScriptMessageReply* reply);
-
-  EngineBase& engine_;
-  WebKitWebView* view_ = nullptr;
-  JSCContext* replies_ = nullptr;  // where reply values are made
+  const EngineBase& engine_;
 };
 
 }  // namespace quarn::shell

@@ -101,22 +101,24 @@ describe('the command bridge', () => {
     assert.equal(result, 'string');
   });
 
-  test('refuses what a same-origin subframe posts on its own channel, and still answers the page', async () => {
-    // The channel object exists in every frame; the program cannot tell the frames apart by it.
+  test('refuses the calls a same-origin subframe posts to the program, and still answers the page', async () => {
+    // The calls travel as requests to the program's origin, which every frame reaches alike: only
+    // the key tells the page's own calls apart. No script message handler exists for anyone to use.
     const replies = await app.executeAsync(`
       const done = arguments[0];
       const frame = document.createElement('iframe');
       frame.srcdoc = '<p>inside</p>';
       document.body.append(frame);
-      const channel = frame.contentWindow.webkit.messageHandlers.quarn;
       const call = { command: 'no_such_command', args: {} };
       const messages = [JSON.stringify(call), JSON.stringify({ key: '', call }), JSON.stringify({ call })];
-      Promise.all(messages.map((message) => channel.postMessage(message))).then(
-        (texts) => { frame.remove(); done(texts.map((text) => JSON.parse(text))); },
+      const post = (body) => frame.contentWindow.fetch('/__bridge/call', { method: 'POST', body }).then((r) => r.json());
+      const handlers = [window, frame.contentWindow].map((w) => typeof w.webkit?.messageHandlers?.quarn);
+      Promise.all([...messages.map(post), frame.contentWindow.fetch('/__bridge/call').then((r) => r.json())]).then(
+        (answers) => { frame.remove(); done({ answers, handlers }); },
         (error) => done(String(error)));
     `);
     const refusal = { ok: false, error: "Only ZOLT Quarn's own page may call its commands." };
-    assert.deepEqual(replies, [refusal, refusal, refusal]);
+    assert.deepEqual(replies, { answers: [refusal, refusal, refusal, refusal], handlers: ['undefined', 'undefined'] });
     assert.deepEqual(await app.invoke('no_such_command', {}), {
       ok: false,
       type: 'string',
