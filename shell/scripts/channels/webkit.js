@@ -4,5 +4,5 @@
 // there after long waits brought the program down.)
 (() => {
   const fetchCall = window.fetch.bind(window);
-  return (text) => fetchCall('/__bridge/call', { method: 'POST', body: text }).then((response) => response.text());
+  return (text) => fetchCall("/__bridge/call", { method: "POST", body: text }).then((response) => response.text());
 })();
