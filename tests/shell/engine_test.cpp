@@ -162,7 +162,7 @@ TEST(EngineScripts, TheBridgeScriptCarriesThisRunsOwnKey) {
     const char* script;
     const char* channel;
   } cases[] = {
-      {kWebKitBridgeScript, "'/__bridge/call'"},
+      {kWebKitBridgeScript, "fetchCall(\"/__bridge/call\""},
       {kWebView2BridgeScript, "window.chrome.webview"},
   };
   Backend backend("http://127.0.0.1:1");
