@@ -15,13 +15,16 @@ namespace quarn::shell::win32::testing {
 // A new object of type T, held by the pointer returned.
 template <typename T, typename... Args>
 ComPtr<T> make(Args&&... args) {
-  ComPtr<T> object;
-  object.Attach(new T(std::forward<Args>(args)...));
-  return object;
+  return adopt(new T(std::forward<Args>(args)...));
 }
+
+// How many references `object` has now.
+ULONG references(IUnknown* object);
 
 // A stream over a copy of `bytes`, as WebView2 hands a body over.
 ComPtr<IStream> memory_stream(const std::string& bytes);
+// The same, read forward only: the runtime's own body stream need not be able to seek.
+ComPtr<IStream> forward_stream(const std::string& bytes);
 // All of `stream` from its start.
 std::string read_all(IStream* stream);
 
@@ -87,7 +90,7 @@ class FakeResponse final : public ComObjectOf<ICoreWebView2WebResourceResponse, 
   ComPtr<IStream> content;
   int status = 0;
   std::wstring reason;
-  std::wstring headers;  // as given: "Name: value" lines joined by CR LF
+  std::wstring headers;  // as given: "Name: value" lines, one to a line
 };
 
 class FakeEnvironment final : public ComObjectOf<ICoreWebView2Environment, IID_ICoreWebView2Environment> {
