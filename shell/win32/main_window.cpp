@@ -7,6 +7,7 @@
 #include "shell/event_loop.h"
 #include "shell/numbered_message.h"
 #include "shell/page_scripts.h"
+#include "shell/run_status.h"
 #include "shell/win32/app_requests.h"
 #include "shell/win32/com_callback.h"
 #include "shell/win32/context_menu.h"
@@ -83,6 +84,7 @@ void MainWindow::on_controller(ComPtr<ICoreWebView2Controller> controller) {
   configure_settings();
   add_scripts();
   watch_view();
+  watch_page_process();
   watch_keys();
   view_->Navigate(widen(std::string(kAppOrigin) + "/").c_str());
 }
@@ -186,6 +188,36 @@ void MainWindow::watch_view() {
   }
 }
 
+// The page process is the engine's to bring back. A frame's own process, or a helper's, takes the
+// page with it in no case (WebView2 restarts those itself); without its browser process the view
+// cannot be shown again, so the run ends with the cause.
+void MainWindow::watch_page_process() {
+  EventRegistrationToken token{};
+  view_->add_NavigationCompleted(
+      callback<ICoreWebView2NavigationCompletedEventHandler, IID_ICoreWebView2NavigationCompletedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+            BOOL success = FALSE;
+            if (SUCCEEDED(args->get_IsSuccess(&success)) && success) on_page_loaded();
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  view_->add_ProcessFailed(callback<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler>(
+                               [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
+                                 COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                                 if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+                                 if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+                                   fail_run("the WebView2 runtime's browser process ended.");
+                                 } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+                                   if (!on_page_process_gone(false))
+                                     fail_run("the WebView2 runtime could not start its page process.");
+                                 }
+                                 return S_OK;
+                               })
+                               .Get(),
+                           &token);
+}
+
 void MainWindow::watch_keys() {
   EventRegistrationToken token{};
   controller_->add_AcceleratorKeyPressed(
@@ -255,6 +287,10 @@ void MainWindow::run_script(const std::string& script) {
 }
 
 void MainWindow::set_title(const std::string& title) { window_.set_title(title); }
+
+void MainWindow::reload_page() {
+  if (view_) view_->Reload();
+}
 
 void MainWindow::quit() {
   if (controller_) controller_->Close();

@@ -36,6 +36,7 @@ class MainWindow final : public EngineBase {
   void present_window() override;
   void run_script(const std::string& script) override;
   void set_title(const std::string& title) override;
+  void reload_page() override;
   void quit() override;
 
   void on_environment(ComPtr<ICoreWebView2Environment> environment);
@@ -43,6 +44,7 @@ class MainWindow final : public EngineBase {
   void configure_settings();
   void add_scripts();
   void watch_view();
+  void watch_page_process();
   void watch_keys();
   void zoom(int direction);
   std::string page_uri() const;
