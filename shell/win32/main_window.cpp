@@ -13,6 +13,8 @@
 #include "shell/win32/context_menu.h"
 #include "shell/win32/desktop.h"
 #include "shell/win32/environment.h"
+#include "shell/win32/event_loop.h"
+#include "shell/win32/page_requests.h"
 #include "shell/win32/shortcuts.h"
 #include "shell/win32/wide_text.h"
 #include "shell/zoom_levels.h"
@@ -85,13 +87,13 @@ void MainWindow::on_controller(ComPtr<ICoreWebView2Controller> controller) {
   add_scripts();
   watch_view();
   watch_page_process();
+  watch_page_requests();
   watch_keys();
   view_->Navigate(widen(std::string(kAppOrigin) + "/").c_str());
 }
 
 // What the page is not meant to reach: developer tools, the status bar, the browser's own zoom
-// and shortcuts (the program's ladder and keys stand in). Camera and microphone requests are
-// left to WebView2's own prompt.
+// and shortcuts (the program's ladder and keys stand in).
 void MainWindow::configure_settings() {
   ComPtr<ICoreWebView2Settings> settings;
   if (FAILED(view_->get_Settings(&settings))) return;
@@ -216,6 +218,44 @@ void MainWindow::watch_page_process() {
                                })
                                .Get(),
                            &token);
+}
+
+// Permissions follow the shell's rule, with the program's own question for the camera and
+// microphone; a download the page starts is never saved by the view (the page saves through the
+// program's commands).
+void MainWindow::watch_page_requests() {
+  EventRegistrationToken token{};
+  view_->add_PermissionRequested(
+      callback<ICoreWebView2PermissionRequestedEventHandler, IID_ICoreWebView2PermissionRequestedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) -> HRESULT {
+            answer_permission(args, [this](Permission permission, std::function<void(bool)> answer) {
+              ask_for_media(permission, std::move(answer));
+            });
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  if (const auto view4 = query<ICoreWebView2_4>(view_, IID_ICoreWebView2_4)) {
+    view4->add_DownloadStarting(
+        callback<ICoreWebView2DownloadStartingEventHandler, IID_ICoreWebView2DownloadStartingEventHandler>(
+            [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
+              refuse_download(args);
+              return S_OK;
+            })
+            .Get(),
+        &token);
+  }
+}
+
+// The question the Linux window asks too, modal to the window, once WebView2's event is over.
+void MainWindow::ask_for_media(Permission permission, std::function<void(bool)> answer) {
+  post_task([this, permission, answer = std::move(answer)] {
+    const std::wstring question = permission == Permission::camera ? L"Allow ZOLT Quarn to use your camera?"
+                                                                   : L"Allow ZOLT Quarn to use your microphone?";
+    const std::wstring text = question + L"\n\nTransform Studio records your reaction on this computer.";
+    answer(MessageBoxW(window_.handle(), text.c_str(), L"Camera and microphone",
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES);
+  });
 }
 
 void MainWindow::watch_keys() {

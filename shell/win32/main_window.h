@@ -9,6 +9,7 @@
 
 #include "commands/backend.h"
 #include "shell/engine_base.h"
+#include "shell/permission_rules.h"
 #include "shell/win32/notice.h"
 #include "shell/win32/webview2_sdk.h"
 #include "shell/win32/window.h"
@@ -45,6 +46,8 @@ class MainWindow final : public EngineBase {
   void add_scripts();
   void watch_view();
   void watch_page_process();
+  void watch_page_requests();
+  void ask_for_media(Permission permission, std::function<void(bool)> answer);
   void watch_keys();
   void zoom(int direction);
   std::string page_uri() const;

@@ -150,4 +150,8 @@ HRESULT FakeMenuArgs::get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** val
   return hand_out(ComPtr<ICoreWebView2ContextMenuTarget>(target), value);
 }
 
+HRESULT FakePermissionArgs::GetDeferral(ICoreWebView2Deferral** value) {
+  return hand_out(ComPtr<ICoreWebView2Deferral>(deferral), value);
+}
+
 }  // namespace quarn::shell::win32::testing
