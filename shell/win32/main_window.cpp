@@ -111,9 +111,8 @@ void MainWindow::configure_settings() {
   }
 }
 
-// The page scripts reach every document; the bridge defines itself only where the engine's checks
-// will answer it (the page's own address and key), and messages from frames never reach the
-// view's WebMessageReceived.
+// The page scripts reach every document, frames included; the bridge defines itself in the top
+// document only, and the engine answers only the page's own address with its key.
 void MainWindow::add_scripts() {
   for (const std::string& script : page_scripts())
     view_->AddScriptToExecuteOnDocumentCreated(widen(script).c_str(), nullptr);
@@ -138,7 +137,10 @@ void MainWindow::watch_view() {
           [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
             LPWSTR source = nullptr;
             LPWSTR text = nullptr;
-            const std::string page = SUCCEEDED(args->get_Source(&source)) ? take_co_string(source) : std::string();
+            // Only the top document's messages are the page's: one from anywhere else (whatever
+            // the view lets reach this event) is judged as coming from no page, and refused.
+            std::string page = SUCCEEDED(args->get_Source(&source)) ? take_co_string(source) : std::string();
+            if (page != page_uri()) page.clear();
             if (FAILED(args->TryGetWebMessageAsString(&text))) return S_OK;  // not text: no bridge call
             const std::string message = take_co_string(text);
             auto numbered = split_numbered_message(message);
