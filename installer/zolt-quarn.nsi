@@ -89,8 +89,9 @@ SectionEnd
 ; The uninstaller runs as a copy of itself in a folder of its own under %TEMP%, so that it can
 ; remove uninstall.exe. Windows would remove that copy at the next start only for an administrator's
 ; uninstaller (delayed deletion is the machine's), and this one is the user's: a hidden command
-; started now removes the folder once the copy has ended. Only a copy running from such a folder does
-; this, never an uninstaller run in place.
+; started now removes the folder once the copy has ended, a second from now and again a few seconds
+; later (a plain sequence: Wine's cmd misreads redirections and quotes inside parentheses). Only a
+; copy running from such a folder does this, never an uninstaller run in place.
 Function un.RemoveOwnCopy
   StrCpy $0 "$TEMP\~nsu"
   StrLen $1 $0
@@ -98,7 +99,7 @@ Function un.RemoveOwnCopy
   ${If} $2 == $0
     SetOutPath "$TEMP"  ; the command's working folder, which must not be the one it removes
     ExecShell "open" "$SYSDIR\cmd.exe" \
-      '/c for /l %i in (1,1,30) do @(if exist "$EXEDIR" (ping -n 2 127.0.0.1 >nul & rd /s /q "$EXEDIR" 2>nul))' \
+      '/c ping -n 2 127.0.0.1 >nul & rd /s /q "$EXEDIR" & ping -n 5 127.0.0.1 >nul & rd /s /q "$EXEDIR"' \
       SW_HIDE
   ${EndIf}
 FunctionEnd

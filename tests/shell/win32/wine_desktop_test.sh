@@ -71,6 +71,7 @@ case $mode in
     had_programs=false had_uninstall_root=false
     [ -d "$programs_dir" ] && had_programs=true
     wine reg query "$uninstall_root" >/dev/null 2>&1 && had_uninstall_root=true
+    temp_before=$(ls -A "$temp_dir")
 
     wine "$(windows_path "$target")" /S >/dev/null 2>&1
     for file in zolt-quarn.exe WebView2Loader.dll uninstall.exe; do
@@ -96,6 +97,8 @@ case $mode in
     if wine reg query "$uninstall_key" >/dev/null 2>&1; then echo "the uninstall left its registry entry"; exit 1; fi
     left=$(ls -d "$temp_dir"/~nsu*.tmp 2>/dev/null || true)
     [ -z "$left" ] || { echo "the uninstall left its copy in the temporary folder: $left"; exit 1; }
+    [ "$(ls -A "$temp_dir")" = "$temp_before" ] ||
+      { echo "the temporary folder changed: $(diff <(echo "$temp_before") <(ls -A "$temp_dir"))"; exit 1; }
     [ ! -e "$profile_dir" ] || { echo "the uninstall left the web view's profile in $profile_dir"; exit 1; }
     if ! $had_programs && [ -e "$programs_dir" ]; then echo "the uninstall left $programs_dir"; exit 1; fi
     if ! $had_uninstall_root && wine reg query "$uninstall_root" >/dev/null 2>&1; then
