@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "link.h"
 #include "shell/win32/wide_text.h"
 
 namespace quarn::webview2_standin {
@@ -114,7 +115,16 @@ void RequestArgs::finish() {
   if (finished_) return;
   finished_ = true;
   // Only the environment makes responses, so a response put here is one of ours.
-  answer_(static_cast<Response*>(response_.Get()));
+  auto* response = static_cast<Response*>(response_.Get());
+  answer_(response);
+  // Once the event is over, the body stream the program made is held by its response alone: a
+  // reference more is a stream (the whole body) that is never freed.
+  if (response && response->content) {
+    Link::later([body = response->content] {
+      body->AddRef();
+      if (body->Release() > 1) Census::fault("a response body stream outlived its response: it leaks");
+    });
+  }
   response_.Reset();
   request_.Reset();
 }

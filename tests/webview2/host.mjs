@@ -10,16 +10,18 @@
 //   run.faults                                                // what the stand-in found wrong
 //   await run.crashPage();                                    // the page's process dies
 //   const census = await run.stop();                          // closes the window, waits, reads the census
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { createRequire } from 'node:module';
+import { promisify } from 'node:util';
 
 import { startXvfb, waitFor } from '../desktop/desktop.mjs';
 
+const run_ = promisify(execFile);
 const require = createRequire(import.meta.url);
 const { chromium } = require('../../frontend/node_modules/playwright-core');
 
@@ -109,15 +111,14 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
     args: flags,
     viewport: { width: 1180, height: 780 },
   });
-  const page = context.pages()[0] ?? (await context.newPage());
-  run.page = page;
   run.context = context;
-  const cdp = await context.newCDPSession(page);
-
+  // Bindings, scripts and the request interception belong to the context, so that a page that
+  // takes over from a crashed one has them all: WebView2's view outlives its page process.
+  const isMain = (frame) => frame && frame.parentFrame() === null && frame.page() === run.page;
   let expected = null; // the address the program itself navigates to
-  await page.exposeBinding('__standinPost', ({ frame }, message) => {
+  await context.exposeBinding('__standinPost', ({ frame }, message) => {
     // WebView2 raises WebMessageReceived for the top document only; frames have their own event.
-    if (frame !== page.mainFrame()) return;
+    if (!isMain(frame)) return;
     send({
       ev: 'message',
       source: toApp(frame.url()),
@@ -125,28 +126,21 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
       ...(typeof message === 'string' ? { text: message } : {}),
     });
   });
-  await page.exposeBinding('__standinOpen', ({ frame }, uri) => {
-    if (frame === page.mainFrame()) send({ ev: 'newWindow', uri: toApp(uri), user: true });
+  await context.exposeBinding('__standinOpen', ({ frame }, uri) => {
+    if (isMain(frame)) send({ ev: 'newWindow', uri: toApp(uri), user: true });
   });
-  await page.exposeBinding('__standinTitle', ({ frame }, title) => {
-    if (frame === page.mainFrame()) send({ ev: 'title', title });
+  await context.exposeBinding('__standinTitle', ({ frame }, title) => {
+    if (isMain(frame)) send({ ev: 'title', title });
   });
-  await page.exposeBinding('__standinKey', ({ frame }, key) => {
-    if (frame === page.mainFrame()) send({ ev: 'key', ...key });
+  await context.exposeBinding('__standinKey', ({ frame }, key) => {
+    if (isMain(frame)) send({ ev: 'key', ...key });
   });
-  await page.addInitScript(pageShim);
+  await context.addInitScript(pageShim);
 
-  page.on('framenavigated', (frame) => {
-    if (frame === page.mainFrame()) send({ ev: 'source', uri: toApp(frame.url()) });
-  });
-  page.on('load', () => send({ ev: 'navigationCompleted', success: true }));
-  page.on('crash', () => send({ ev: 'processFailed', kind: 1 }));
-
-  await page.route('**/*', async (route) => {
+  await context.route('**/*', async (route) => {
     const request = route.request();
     const url = request.url();
-    const mainNavigation = request.isNavigationRequest() && request.frame() === page.mainFrame();
-    if (mainNavigation) {
+    if (request.isNavigationRequest() && isMain(request.frame())) {
       const uri = toApp(url);
       const user = uri !== expected;
       expected = null;
@@ -167,6 +161,36 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
     return route.fulfill({ status: answer.status, headers: answer.headers, body: Buffer.from(answer.body, 'base64') });
   });
 
+  let cdp;
+  run.loads = 0;
+  const showPage = async (page) => {
+    run.page = page;
+    run.crashed = false;
+    cdp = await context.newCDPSession(page);
+    page.on('framenavigated', (frame) => {
+      if (isMain(frame)) send({ ev: 'source', uri: toApp(frame.url()) });
+    });
+    page.on('load', () => {
+      run.loads += 1;
+      send({ ev: 'navigationCompleted', success: true });
+    });
+    page.on('crash', () => {
+      run.crashed = true;
+      send({ ev: 'processFailed', kind: 1 });
+    });
+  };
+  await showPage(context.pages()[0] ?? (await context.newPage()));
+  // A crashed page cannot load again in Chromium's automation; a new page takes its place, as a new
+  // page process takes over the view in WebView2.
+  const reload = async () => {
+    if (!run.crashed) return run.page.reload();
+    const dead = run.page;
+    const address = dead.url();
+    await showPage(await context.newPage());
+    dead.close().catch(() => {});
+    return run.page.goto(address);
+  };
+
   const ops = {
     hello: (message) => (run.hello = message),
     open: () => {},
@@ -174,22 +198,23 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
     colorScheme: ({ value }) => (run.settings.colorScheme = value),
     filter: ({ uri }) => (run.filter = uri),
     bounds: ({ width, height }) => (run.bounds = { width, height }),
-    addScript: ({ script }) => page.addInitScript({ content: script }),
+    addScript: ({ script }) => context.addInitScript({ content: script }),
     navigate: ({ uri }) => {
       expected = uri;
-      page.goto(toPage(uri)).catch(() => {});
+      run.page.goto(toPage(uri)).catch(() => {});
     },
-    reload: () => page.reload().catch(() => {}),
-    post: ({ text }) => page.evaluate((data) => window.__standinDeliver(data), text).catch(() => {}),
+    reload: () => reload().catch(() => {}),
+    post: ({ text }) => run.page.evaluate((data) => window.__standinDeliver(data), text).catch(() => {}),
     execute: ({ id, script }) =>
-      page.evaluate(script).then(
+      run.page.evaluate(script).then(
         (result) => send({ ev: 'executed', id, result: JSON.stringify(result ?? null) }),
         () => send({ ev: 'executed', id, result: 'null' }),
       ),
     // Zoom as a browser zooms: the CSS viewport shrinks and device pixels per CSS pixel grow.
     zoom: ({ factor }) => {
       run.zoom = factor;
-      const { width, height } = page.viewportSize();
+      run.zoomChanges = (run.zoomChanges ?? 0) + 1;
+      const { width, height } = run.page.viewportSize();
       return cdp
         .send('Emulation.setDeviceMetricsOverride', {
           width: Math.round(width / factor),
@@ -208,16 +233,26 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
   const display = (await startXvfb({ screen: '1600x1000x24' })) ;
   run.xvfb = display;
   const censusFile = join(work, 'census.json');
-  const windowsCensus = `Z:${censusFile.replaceAll('/', '\\')}`;
+  const programEnv = {
+    ...process.env,
+    ...wineEnv,
+    ...env,
+    DISPLAY: display.display,
+    QUARN_STANDIN_PORT: String(run.port),
+    QUARN_STANDIN_CENSUS: `Z:${censusFile.replaceAll('/', '\\')}`,
+  };
+  // ShellExecuteExW hands an address to Wine's winebrowser, which runs the first program of its
+  // "Browsers" list: here one that records the address instead of opening it.
+  const openedFile = join(work, 'opened.txt');
+  const recorder = join(work, 'browser.sh');
+  writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$@" >>'${openedFile}'\n`);
+  chmodSync(recorder, 0o755);
+  await run_('wine', ['reg', 'add', 'HKCU\\Software\\Wine\\WineBrowser', '/v', 'Browsers', '/d', recorder, '/f'], {
+    env: programEnv,
+  });
+  run.opened = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').split('\n').filter(Boolean) : []);
   const child = spawn('wine', ['explorer', `/desktop=quarn-standin-${process.pid}-${run.port},1600x1000`, program], {
-    env: {
-      ...process.env,
-      ...wineEnv,
-      ...env,
-      DISPLAY: display.display,
-      QUARN_STANDIN_PORT: String(run.port),
-      QUARN_STANDIN_CENSUS: windowsCensus,
-    },
+    env: programEnv,
     stdio: ['ignore', 'inherit', 'inherit'],
   });
   run.child = child;
@@ -235,7 +270,10 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
   });
   run.socketEnded = new Promise((resolve) => socket.once('close', resolve));
 
-  run.crashPage = () => cdp.send('Page.crash').catch(() => {});
+  // The renderer ends at once; CDP's own answer never comes, so nothing waits for it.
+  run.crashPage = () => {
+    cdp.send('Page.crash').catch(() => {});
+  };
   run.census = () => (existsSync(censusFile) ? JSON.parse(readFileSync(censusFile, 'utf8')) : null);
   /** Waits for the program to end by itself (its window closed); the census it left. */
   run.ended = async ({ timeout = 20000 } = {}) => {
@@ -246,7 +284,7 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
   run.stop = async () => {
     if (!existsSync(censusFile)) {
       // Ctrl+W through the page: the program's own close path.
-      await page.keyboard.press('Control+KeyW').catch(() => {});
+      await run.page.keyboard.press('Control+KeyW').catch(() => {});
       await waitFor(() => existsSync(censusFile), { timeout: 15000, what: 'the program to end' }).catch(() => {});
     }
     const census = run.census();
@@ -257,7 +295,7 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
     rmSync(work, { recursive: true, force: true });
     return census;
   };
-  await waitFor(() => run.closed || page.evaluate(() => document.readyState === 'complete' && location.origin).catch(() => false).then((o) => o === PAGE_ORIGIN), {
+  await waitFor(() => run.closed || run.page.evaluate(() => document.readyState === 'complete' && location.origin).catch(() => false).then((o) => o === PAGE_ORIGIN), {
     timeout: 30000,
     what: 'the page to load',
   });

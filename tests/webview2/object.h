@@ -2,6 +2,7 @@
 // The stand-in's COM objects: IUnknown over a generated stub (every method E_NOTIMPL until a class
 // answers it), counted in the census; and the event handlers an object holds.
 #include <atomic>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,13 @@ HRESULT hand_out(From* object, Interface** out) {
   return S_OK;
 }
 
+// Lets go of a handler the program made for the stand-in alone: nothing else holds it any more, so
+// it must end now. One that lives on holds a reference too many and is never freed.
+template <typename T>
+void release_last(ComPtr<T>& held, const char* what) {
+  if (held && held.Detach()->Release() != 0) Census::fault(std::string(what) + " outlived its use: it leaks");
+}
+
 // The handlers registered for one event, in the order they came.
 template <typename Handler>
 class Handlers {
@@ -93,8 +101,12 @@ class Handlers {
     const auto now = list_;
     for (const auto& [token, handler] : now) handler->Invoke(args...);
   }
+  // Lets go of every handler (the program's own pointer to one is gone once add_ returned).
   void clear() {
-    for (std::size_t i = 0; i < list_.size(); ++i) Census::handler_removed();
+    for (auto& entry : list_) {
+      Census::handler_removed();
+      release_last(entry.second, "an event handler");
+    }
     list_.clear();
   }
 

@@ -458,8 +458,11 @@ class Environment final : public Object<StubICoreWebView2Environment, IID_ICoreW
     if (controller_) return E_FAIL;  // the stand-in shows one view
     controller_ = make<Controller>(parent);
     Link::send({{"op", "open"}});
-    Link::later([controller = controller_, held = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-                                               done)] { held->Invoke(S_OK, controller.Get()); });
+    Link::later([controller = controller_,
+                 held = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(done)]() mutable {
+      held->Invoke(S_OK, controller.Get());
+      release_last(held, "the controller's completion handler");
+    });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
@@ -532,8 +535,9 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR, PCWSTR user_data, ICoreW
               {"schemes", schemes_of(options)}});
   const auto environment = make<Environment>();
   current = environment.Get();
-  Link::later([environment, held = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(done)] {
+  Link::later([environment, held = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(done)]() mutable {
     held->Invoke(S_OK, environment.Get());
+    release_last(held, "the environment's completion handler");
   });
   return S_OK;
 }
