@@ -164,15 +164,18 @@ describe('the WebView2 bridge', () => {
     for (const address of [`${PAGE}frame`, 'http://elsewhere.test/frame']) {
       await page.route(address, (route) => route.fulfill({ contentType: 'text/html', body: '<p>frame</p>' }));
     }
-    await page.evaluate(async (addresses) => {
-      const loads = addresses.map((address) => {
-        const frame = document.createElement('iframe');
-        frame.src = address;
-        document.body.append(frame);
-        return new Promise((loaded) => frame.addEventListener('load', loaded, { once: true }));
-      });
-      await Promise.all(loads);
-    }, [`${PAGE}frame`, 'http://elsewhere.test/frame']);
+    await page.evaluate(
+      async (addresses) => {
+        const loads = addresses.map((address) => {
+          const frame = document.createElement('iframe');
+          frame.src = address;
+          document.body.append(frame);
+          return new Promise((loaded) => frame.addEventListener('load', loaded, { once: true }));
+        });
+        await Promise.all(loads);
+      },
+      [`${PAGE}frame`, 'http://elsewhere.test/frame'],
+    );
     const frames = page.frames().filter((frame) => frame !== page.mainFrame());
     assert.equal(frames.length, 2);
     for (const frame of frames) {

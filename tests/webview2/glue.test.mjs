@@ -29,8 +29,7 @@ const invoke = (command, args) =>
       ),
     [command, args],
   );
-const wineTemp = () =>
-  join(JSON.parse(process.env.QUARN_WINE_ENV).WINEPREFIX, 'drive_c', 'users', userInfo().username, 'Temp');
+const wineTemp = () => join(JSON.parse(process.env.QUARN_WINE_ENV).WINEPREFIX, 'drive_c', 'users', userInfo().username, 'Temp');
 const appAddress = () => run.page.evaluate(() => location.pathname);
 
 before(async () => {
@@ -118,8 +117,8 @@ describe('the Windows window on the stand-in engine', () => {
     assert.deepEqual(sent, { ok: true, value: null });
     const keyless = await run.page.evaluate(
       ([id]) =>
-        fetch('/__bridge/chunk?id=' + encodeURIComponent(id), { method: 'POST', body: new Uint8Array([9]) }).then(
-          (response) => response.json(),
+        fetch('/__bridge/chunk?id=' + encodeURIComponent(id), { method: 'POST', body: new Uint8Array([9]) }).then((response) =>
+          response.json(),
         ),
       [id],
     );
@@ -144,10 +143,9 @@ describe('the Windows window on the stand-in engine', () => {
   test('hands window.open and open_url to the desktop, never to a second view', async () => {
     await run.page.evaluate(() => window.open('https://elsewhere.example/popup'));
     assert.deepEqual(await invoke('open_url', { url: 'https://elsewhere.example/asked' }), { ok: true, value: null });
-    await waitFor(
-      () => ['popup', 'asked'].every((name) => run.opened().includes(`https://elsewhere.example/${name}`)),
-      { what: 'the desktop browser' },
-    );
+    await waitFor(() => ['popup', 'asked'].every((name) => run.opened().includes(`https://elsewhere.example/${name}`)), {
+      what: 'the desktop browser',
+    });
     assert.equal(run.context.pages().length, 1);
   });
 

@@ -102,8 +102,14 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
   await waitFor(() => run.port, { what: 'the host port' });
 
   const profile = mkdtempSync(join(tmpdir(), 'quarn-standin-chromium-'));
-  const flags = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--no-first-run'];
+  const flags = [
+    '--headless',
+    '--disable-gpu',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
+  ];
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
@@ -230,7 +236,7 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
   };
   const answers = new Set(['answer', 'navigationDecision']);
 
-  const display = (await startXvfb({ screen: '1600x1000x24' })) ;
+  const display = await startXvfb({ screen: '1600x1000x24' });
   run.xvfb = display;
   const censusFile = join(work, 'census.json');
   const programEnv = {
@@ -257,7 +263,10 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
   });
   run.child = child;
   const ended = new Promise((resolve) => child.once('exit', resolve));
-  await Promise.race([connected, ended.then(() => Promise.reject(new Error('the program ended before it reached the stand-in')))]);
+  await Promise.race([
+    connected,
+    ended.then(() => Promise.reject(new Error('the program ended before it reached the stand-in'))),
+  ]);
   createInterface({ input: socket }).on('line', (line) => {
     const message = JSON.parse(line);
     if (answers.has(message.op)) {
@@ -295,9 +304,17 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
     rmSync(work, { recursive: true, force: true });
     return census;
   };
-  await waitFor(() => run.closed || run.page.evaluate(() => document.readyState === 'complete' && location.origin).catch(() => false).then((o) => o === PAGE_ORIGIN), {
-    timeout: 30000,
-    what: 'the page to load',
-  });
+  await waitFor(
+    () =>
+      run.closed ||
+      run.page
+        .evaluate(() => document.readyState === 'complete' && location.origin)
+        .catch(() => false)
+        .then((o) => o === PAGE_ORIGIN),
+    {
+      timeout: 30000,
+      what: 'the page to load',
+    },
+  );
   return run;
 }
