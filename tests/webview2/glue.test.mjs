@@ -33,7 +33,8 @@ const wineTemp = () => join(JSON.parse(process.env.QUARN_WINE_ENV).WINEPREFIX, '
 const appAddress = () => run.page.evaluate(() => location.pathname);
 
 before(async () => {
-  service = await startDevservice({ port: Number(cacheValue('QUARN_DEVSERVICE_PORT', windowsBuild)) });
+  // The service the Windows program was built to talk to.
+  service = await startDevservice({ port: Number(new URL(cacheValue('QUARN_SERVICE_ORIGIN', windowsBuild)).port) });
   run = await startStandin({ windowsBuild });
 });
 
@@ -166,7 +167,7 @@ describe('the Windows window on the stand-in engine', () => {
 
   test('loads its page again when the page process dies, and the bridge answers', async () => {
     const loads = run.loads;
-    await run.crashPage();
+    assert.ok(run.killPage() > 0, 'no page process to kill');
     await waitFor(() => run.loads > loads, { timeout: 20000, what: 'the page to load again' });
     await run.page.waitForFunction(() => typeof window.__ZOLT_QUARN__?.invoke === 'function');
     const me = await invoke('http_json', { method: 'GET', path: '/api/auth/me' });

@@ -8,7 +8,7 @@
 //   const run = await startStandin({ windowsBuild, env });   // the program signed on, page shown
 //   run.page                                                  // the Chromium page (playwright)
 //   run.faults                                                // what the stand-in found wrong
-//   await run.crashPage();                                    // the page's process dies
+//   run.killPage();                                           // the page's process dies
 //   const census = await run.stop();                          // closes the window, waits, reads the census
 import { execFile, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -19,7 +19,7 @@ import { createInterface } from 'node:readline';
 import { createRequire } from 'node:module';
 import { promisify } from 'node:util';
 
-import { startXvfb, waitFor } from '../desktop/desktop.mjs';
+import { processTree, startXvfb, waitFor } from '../desktop/desktop.mjs';
 
 const run_ = promisify(execFile);
 const require = createRequire(import.meta.url);
@@ -279,10 +279,20 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
   });
   run.socketEnded = new Promise((resolve) => socket.once('close', resolve));
 
-  // The renderer ends at once; CDP's own answer never comes, so nothing waits for it.
-  run.crashPage = () => {
-    cdp.send('Page.crash').catch(() => {});
+  // The page's renderer process is killed, as a crash or the system would end it. It is Chromium's
+  // process for the page (this Node process started Chromium), found by its command line.
+  run.killPage = () => {
+    const renderers = processTree(process.pid).filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
+      } catch {
+        return false;
+      }
+    });
+    for (const pid of renderers) process.kill(pid, 'SIGKILL');
+    return renderers.length;
   };
+
   run.census = () => (existsSync(censusFile) ? JSON.parse(readFileSync(censusFile, 'utf8')) : null);
   /** Waits for the program to end by itself (its window closed); the census it left. */
   run.ended = async ({ timeout = 20000 } = {}) => {
