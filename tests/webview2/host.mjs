@@ -11,7 +11,7 @@
 //   run.killPage();                                           // the page's process dies
 //   const census = await run.stop();                          // closes the window, waits, reads the census
 import { execFile, spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -28,6 +28,9 @@ const { chromium } = require('../../frontend/node_modules/playwright-core');
 export const APP_ORIGIN = 'zolt-quarn://app';
 // Any https origin will do: Chromium never resolves it, every request to it is answered here.
 export const PAGE_ORIGIN = 'https://app.quarn.test';
+
+// A Linux path as Wine's programs name it: Linux's root is the drive Z:.
+export const windowsPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
 
 export const toPage = (uri) => (uri.startsWith(`${APP_ORIGIN}/`) ? PAGE_ORIGIN + uri.slice(APP_ORIGIN.length) : uri);
 export const toApp = (url) => (url.startsWith(`${PAGE_ORIGIN}/`) ? APP_ORIGIN + url.slice(PAGE_ORIGIN.length) : url);
@@ -66,7 +69,12 @@ function pageShim() {
 }
 
 /** The program under Wine against the stand-in; resolves once the page has loaded. */
-export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.parse(process.env.QUARN_WINE_ENV || '{}') }) {
+export async function startStandin({
+  windowsBuild,
+  env = {},
+  wineEnv = JSON.parse(process.env.QUARN_WINE_ENV || '{}'),
+  ownDownloads = false,
+}) {
   const program = join(windowsBuild, 'tests', 'webview2', 'program', 'zolt-quarn.exe');
   const work = mkdtempSync(join(tmpdir(), 'quarn-standin-'));
   const run = {
@@ -245,7 +253,7 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
     ...env,
     DISPLAY: display.display,
     QUARN_STANDIN_PORT: String(run.port),
-    QUARN_STANDIN_CENSUS: `Z:${censusFile.replaceAll('/', '\\')}`,
+    QUARN_STANDIN_CENSUS: windowsPath(censusFile),
   };
   // ShellExecuteExW hands an address to Wine's winebrowser, which runs the first program of its
   // "Browsers" list: here one that records the address instead of opening it.
@@ -256,6 +264,20 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
   await run_('wine', ['reg', 'add', 'HKCU\\Software\\Wine\\WineBrowser', '/v', 'Browsers', '/d', recorder, '/f'], {
     env: programEnv,
   });
+  if (ownDownloads) {
+    // A Downloads folder of the run's own, as the user's Downloads known folder (the prefix's
+    // registry, which every program of the prefix shares: the Windows tests run one at a time).
+    run.downloads = join(work, 'Downloads');
+    mkdirSync(run.downloads);
+    const folders = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
+    const downloadsId = '{374DE290-123F-4565-9164-39C4925E467B}';
+    const pointDownloads = (folder) =>
+      run_('wine', ['reg', 'add', folders, '/v', downloadsId, '/t', 'REG_EXPAND_SZ', '/d', folder, '/f'], {
+        env: programEnv,
+      });
+    await pointDownloads(windowsPath(run.downloads));
+    run.restoreDownloads = () => pointDownloads('%USERPROFILE%\\Downloads');
+  }
   run.opened = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').split('\n').filter(Boolean) : []);
   const child = spawn('wine', ['explorer', `/desktop=quarn-standin-${process.pid}-${run.port},1600x1000`, program], {
     env: programEnv,
@@ -308,6 +330,7 @@ export async function startStandin({ windowsBuild, env = {}, wineEnv = JSON.pars
     }
     const census = run.census();
     child.kill('SIGKILL');
+    await run.restoreDownloads?.().catch(() => {});
     await context.close().catch(() => {});
     await display.stop();
     rmSync(profile, { recursive: true, force: true });
