@@ -59,9 +59,7 @@ export class WindowsDesktop {
   /** Runs a function body whose last argument is the callback to call with the value. */
   async executeAsync(script, ...args) {
     const taken = await this.stash(args);
-    return this.page.evaluate(
-      `new Promise((done) => (function () { ${script}\n}).apply(null, [...${taken}, done]))`,
-    );
+    return this.page.evaluate(`new Promise((done) => (function () { ${script}\n}).apply(null, [...${taken}, done]))`);
   }
 
   invoke(command, args) {

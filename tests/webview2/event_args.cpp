@@ -175,4 +175,38 @@ HRESULT KeyArgs::put_Handled(BOOL value) {
   return S_OK;
 }
 
+HRESULT PermissionArgs::get_Uri(LPWSTR* value) { return give_co_string(uri_, value); }
+HRESULT PermissionArgs::get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* value) { return give(kind_, value); }
+HRESULT PermissionArgs::get_IsUserInitiated(BOOL* value) { return give<BOOL>(TRUE, value); }
+HRESULT PermissionArgs::get_State(COREWEBVIEW2_PERMISSION_STATE* value) { return give(state_, value); }
+HRESULT PermissionArgs::put_State(COREWEBVIEW2_PERMISSION_STATE value) {
+  Census::check_thread("ICoreWebView2PermissionRequestedEventArgs::put_State");
+  state_ = value;
+  return S_OK;
+}
+HRESULT PermissionArgs::GetDeferral(ICoreWebView2Deferral** value) {
+  Census::check_thread("ICoreWebView2PermissionRequestedEventArgs::GetDeferral");
+  deferred_ = true;
+  const auto deferral = make<Deferral>([held = ComPtr<PermissionArgs>(this)] { held->finish(); });
+  return hand_out(deferral.Get(), value);
+}
+void PermissionArgs::handled() {
+  if (!deferred_) finish();
+}
+void PermissionArgs::finish() {
+  if (done_) std::exchange(done_, nullptr)(state_);
+}
+
+HRESULT DownloadArgs::get_Cancel(BOOL* value) { return give<BOOL>(cancel_, value); }
+HRESULT DownloadArgs::put_Cancel(BOOL value) {
+  Census::check_thread("ICoreWebView2DownloadStartingEventArgs::put_Cancel");
+  cancel_ = value != FALSE;
+  return S_OK;
+}
+HRESULT DownloadArgs::get_Handled(BOOL* value) { return give<BOOL>(handled_, value); }
+HRESULT DownloadArgs::put_Handled(BOOL value) {
+  handled_ = value != FALSE;
+  return S_OK;
+}
+
 }  // namespace quarn::webview2_standin

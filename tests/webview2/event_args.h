@@ -184,4 +184,44 @@ class KeyArgs final
   bool handled_ = false;
 };
 
+class PermissionArgs final
+    : public Object<StubICoreWebView2PermissionRequestedEventArgs, IID_ICoreWebView2PermissionRequestedEventArgs> {
+ public:
+  PermissionArgs(std::wstring uri, COREWEBVIEW2_PERMISSION_KIND kind,
+                 std::function<void(COREWEBVIEW2_PERMISSION_STATE)> done)
+      : Object("permission event"), uri_(std::move(uri)), kind_(kind), done_(std::move(done)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override;
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* value) override;
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* value) override;
+  HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE value) override;
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override;
+  // After the handlers: the state counts now unless a deferral holds it back.
+  void handled();
+
+ private:
+  void finish();
+  std::wstring uri_;
+  COREWEBVIEW2_PERMISSION_KIND kind_;
+  COREWEBVIEW2_PERMISSION_STATE state_ = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+  std::function<void(COREWEBVIEW2_PERMISSION_STATE)> done_;
+  bool deferred_ = false;
+};
+
+class DownloadArgs final
+    : public Object<StubICoreWebView2DownloadStartingEventArgs, IID_ICoreWebView2DownloadStartingEventArgs> {
+ public:
+  DownloadArgs() : Object("download event") {}
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override;
+  bool cancelled() const { return cancel_; }
+  bool handled() const { return handled_; }
+
+ private:
+  bool cancel_ = false;
+  bool handled_ = false;
+};
+
 }  // namespace quarn::webview2_standin

@@ -150,6 +150,40 @@ describe('the Windows window on the stand-in engine', () => {
     assert.equal(run.context.pages().length, 1);
   });
 
+  test("answers the page's permission requests by the shell's rule, never with WebView2's prompt", async () => {
+    const answers = await run.page.evaluate(async () => ({
+      notifications: await Notification.requestPermission(),
+      location: await new Promise((settle) =>
+        navigator.geolocation.getCurrentPosition(
+          () => settle('allowed'),
+          (error) => settle(error.code === 1 ? 'denied' : 'other'),
+        ),
+      ),
+      clipboard: await navigator.clipboard.readText().then(
+        () => 'read',
+        (error) => error.name,
+      ),
+    }));
+    assert.deepEqual(answers, { notifications: 'denied', location: 'denied', clipboard: 'NotAllowedError' });
+    assert.deepEqual(run.faults, []);
+  });
+
+  test('lets the view save no download the page starts', async () => {
+    const download = run.page.waitForEvent('download');
+    await run.page.evaluate(() => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob(['not for the view'], { type: 'application/octet-stream' }));
+      link.download = 'page.bin';
+      document.body.append(link);
+      link.click();
+      link.remove();
+    });
+    await download;
+    await waitFor(() => run.downloadDecisions.length > 0, { what: "the program's decision on the download" });
+    assert.deepEqual(run.downloadDecisions, [{ cancel: true, handled: true }]);
+    assert.deepEqual(run.faults, []);
+  });
+
   test('zooms with the program keys, along its ladder and back', async () => {
     const cases = [
       { keys: 'Control+Equal', zoom: (z) => z > 1 },

@@ -52,6 +52,28 @@ function pageShim() {
     window.__standinOpen(String(new URL(url, location.href)));
     return null;
   };
+  // What the page asks permission for goes to the program's PermissionRequested; what it answers
+  // is what the page gets. (WebView2's kinds: microphone 1, camera 2, location 3, notifications 4,
+  // clipboard read 6; states: default 0, allow 1, deny 2.)
+  const asked = (kind) => window.__standinPermission(kind);
+  if (window.Notification) {
+    window.Notification.requestPermission = () => asked(4).then((state) => ['default', 'granted', 'denied'][state] ?? 'default');
+  }
+  if (navigator.geolocation) {
+    navigator.geolocation.getCurrentPosition = (success, failure) =>
+      asked(3).then((state) =>
+        state === 1
+          ? success({ coords: { latitude: 0, longitude: 0, accuracy: 1 }, timestamp: Date.now() })
+          : failure?.({ code: 1, message: 'User denied Geolocation' }),
+      );
+  }
+  if (navigator.clipboard) {
+    const readText = navigator.clipboard.readText.bind(navigator.clipboard);
+    navigator.clipboard.readText = () =>
+      asked(6).then((state) =>
+        state === 1 ? readText() : Promise.reject(new DOMException('Read permission denied.', 'NotAllowedError')),
+      );
+  }
   const title = () => window.__standinTitle(document.title);
   document.addEventListener('DOMContentLoaded', () => {
     title();
@@ -86,6 +108,7 @@ export async function startStandin({
     closed: false,
     exited: null,
     zoom: 1,
+    downloadDecisions: [],
   };
   let socket;
   let nextId = 0;
@@ -149,6 +172,12 @@ export async function startStandin({
   await context.exposeBinding('__standinKey', ({ frame }, key) => {
     if (isMain(frame)) send({ ev: 'key', ...key });
   });
+  await context.exposeBinding('__standinPermission', async ({ frame }, kind) => {
+    const { state } = await ask({ ev: 'permission', uri: toApp(new URL(frame.url()).origin), kind });
+    // Left at its default, WebView2 would put its own question to the user.
+    if (state === 0) run.faults.push(`permission ${kind} was left to WebView2's own prompt`);
+    return state;
+  });
   await context.addInitScript(pageShim);
 
   await context.route('**/*', async (route) => {
@@ -187,6 +216,14 @@ export async function startStandin({
     page.on('load', () => {
       run.loads += 1;
       send({ ev: 'navigationCompleted', success: true });
+    });
+    page.on('download', async (download) => {
+      const { cancel, handled } = await ask({ ev: 'download', uri: toApp(download.url()) });
+      run.downloadDecisions.push({ cancel, handled });
+      // Chromium's automation always fetches a download: a cancelled one is thrown away at once.
+      if (cancel) return download.cancel().then(() => download.delete().catch(() => {}));
+      run.faults.push(`the view saved ${download.url()} behind the program's back`);
+      if (!handled) run.faults.push("a download was left to WebView2's own download bar");
     });
     page.on('crash', () => {
       run.crashed = true;
@@ -242,7 +279,7 @@ export async function startStandin({
     close: () => (run.closed = true),
     fault: ({ what }) => run.faults.push(what),
   };
-  const answers = new Set(['answer', 'navigationDecision']);
+  const answers = new Set(['answer', 'navigationDecision', 'permissionAnswer', 'downloadDecision']);
 
   const display = await startXvfb({ screen: '1600x1000x24' });
   run.xvfb = display;

@@ -342,6 +342,22 @@ void View::on_event(const Json& event, ICoreWebView2Environment* environment) {
   } else if (kind == "processFailed") {
     const auto args = make<ProcessFailedArgs>(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(event.value("kind", 1)));
     process_failed_.raise(this, args.Get());
+  } else if (kind == "permission") {
+    const int id = event.value("id", 0);
+    const auto args = make<PermissionArgs>(widen(event.value("uri", "")),
+                                           static_cast<COREWEBVIEW2_PERMISSION_KIND>(event.value("kind", 0)),
+                                           [id](COREWEBVIEW2_PERMISSION_STATE state) {
+                                             Link::send({{"op", "permissionAnswer"}, {"id", id}, {"state", state}});
+                                           });
+    permissions_.raise(this, args.Get());
+    args->handled();
+  } else if (kind == "download") {
+    const auto args = make<DownloadArgs>();
+    downloads_.raise(this, args.Get());
+    Link::send({{"op", "downloadDecision"},
+                {"id", event.value("id", 0)},
+                {"cancel", args->cancelled()},
+                {"handled", args->handled()}});
   } else if (kind == "executed") {
     const auto found = scripts_.find(event.value("id", 0));
     if (found == scripts_.end()) return;
