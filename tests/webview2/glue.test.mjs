@@ -47,9 +47,10 @@ describe('the Windows window on the stand-in engine', () => {
   test('registers its scheme as secure with a host and serves its page from WebResourceRequested', async () => {
     assert.deepEqual(run.hello.schemes, [{ name: 'zolt-quarn', secure: true, authority: true }]);
     assert.equal(run.filter, `${APP_ORIGIN}/*`);
+    // No developer tools or browser keys; the page follows the system's colour scheme (AUTO).
     assert.deepEqual(
-      { devTools: run.settings.devTools, browserKeys: run.settings.browserKeys },
-      { devTools: false, browserKeys: false },
+      { devTools: run.settings.devTools, browserKeys: run.settings.browserKeys, scheme: run.settings.colorScheme },
+      { devTools: false, browserKeys: false, scheme: 0 },
     );
     const page = run.log.find((entry) => entry.uri === `${APP_ORIGIN}/`);
     assert.equal(page?.status, 200);
