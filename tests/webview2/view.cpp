@@ -234,7 +234,7 @@ class View final : public Object<StubICoreWebView2_13, IID_ICoreWebView2, IID_IC
   }
 
   // An event the host reported, raised as WebView2 raises it.
-  void on_event(const Json& event, ICoreWebView2Environment* environment);
+  void on_event(const Json& event);
   // The controller closed: the view lets go of every handler, as WebView2 does.
   void close() {
     closed_ = true;
@@ -259,7 +259,7 @@ class View final : public Object<StubICoreWebView2_13, IID_ICoreWebView2, IID_IC
     Link::send(message);
     return S_OK;
   }
-  void raise_request(const Json& event, ICoreWebView2Environment* environment);
+  void raise_request(const Json& event);
 
   ComPtr<Settings> settings_ = make<Settings>();
   ComPtr<Profile> profile_ = make<Profile>();
@@ -279,7 +279,7 @@ class View final : public Object<StubICoreWebView2_13, IID_ICoreWebView2, IID_IC
   Handlers<ICoreWebView2ContextMenuRequestedEventHandler> menus_;
 };
 
-void View::raise_request(const Json& event, ICoreWebView2Environment*) {
+void View::raise_request(const Json& event) {
   std::map<std::wstring, std::wstring> headers;
   if (const auto given = event.find("headers"); given != event.end() && given->is_object()) {
     for (auto at = given->begin(); at != given->end(); ++at) {
@@ -312,11 +312,11 @@ void View::raise_request(const Json& event, ICoreWebView2Environment*) {
   args->handled();
 }
 
-void View::on_event(const Json& event, ICoreWebView2Environment* environment) {
+void View::on_event(const Json& event) {
   if (closed_) return;
   const std::string kind = event.value("ev", "");
   if (kind == "request") {
-    raise_request(event, environment);
+    raise_request(event);
   } else if (kind == "navigationStarting") {
     const auto args = make<NavigationStartingArgs>(widen(event.value("uri", "")), event.value("user", false),
                                                    event.value("navigation", 0ULL));
@@ -424,12 +424,12 @@ class Controller final : public Object<StubICoreWebView2Controller, IID_ICoreWeb
     return S_OK;
   }
 
-  void on_event(const Json& event, ICoreWebView2Environment* environment) {
+  void on_event(const Json& event) {
     if (closed_) return;
     if (event.value("ev", "") == "key") {
       raise_key(event);
     } else {
-      view_->on_event(event, environment);
+      view_->on_event(event);
     }
   }
 
@@ -492,7 +492,7 @@ class Environment final : public Object<StubICoreWebView2Environment, IID_ICoreW
   }
 
   void on_event(const Json& event) {
-    if (controller_) controller_->on_event(event, this);
+    if (controller_) controller_->on_event(event);
   }
 
  protected:
