@@ -6,12 +6,13 @@
 // service, QUARN_WINE_ENV the Windows tests' Wine settings (JSON).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { userInfo } from 'node:os';
 import { join } from 'node:path';
 
 import { cacheValue } from '../desktop/build_settings.mjs';
 import { startDevservice, waitFor } from '../desktop/desktop.mjs';
+import { control } from '../../frontend/e2e/screens/support.mjs';
 import { APP_ORIGIN, startStandin } from './host.mjs';
 
 const windowsBuild = process.env.QUARN_WINDOWS_BUILD;
@@ -35,7 +36,7 @@ const appAddress = () => run.page.evaluate(() => location.pathname);
 before(async () => {
   // The service the Windows program was built to talk to.
   service = await startDevservice({ port: Number(new URL(cacheValue('QUARN_SERVICE_ORIGIN', windowsBuild)).port) });
-  run = await startStandin({ windowsBuild });
+  run = await startStandin({ windowsBuild, ownDownloads: true });
 });
 
 after(async () => {
@@ -209,10 +210,31 @@ describe('the Windows window on the stand-in engine', () => {
     assert.equal(me.ok, true, String(me.error));
   });
 
-  test('closes on Ctrl+W, leaving nothing of the engine alive and no rule broken', async () => {
-    await run.page.keyboard.press('Control+KeyW');
-    const census = await run.ended();
-    assert.deepEqual(census, { faults: [], handlers: 0, live: {} });
-    assert.deepEqual(run.faults, []);
+  test('closes on Ctrl+W with a save streaming, leaving nothing in Downloads and nothing of the engine alive', async () => {
+    // The service stops halfway through the file, so the save is still streaming when the window closes.
+    await control(service.origin, 'POST', '/__test/faults', {
+      method: 'GET',
+      path: '/api/archive/result/*',
+      drop: 'stall-mid-body',
+    });
+    try {
+      const page = run.page;
+      await page.click('.nav-btn:has-text("YouTube Downloader")');
+      const screen = page.locator('.screen:not([hidden])');
+      await screen.getByLabel('YouTube link').fill('https://youtu.be/close-e2e');
+      await screen.getByLabel('I accept the legal notice').check();
+      await screen.locator('button', { hasText: 'Download' }).first().click();
+      await waitFor(() => readdirSync(run.downloads).some((name) => name.endsWith('.part')), {
+        timeout: 60_000,
+        what: 'the save streaming into Downloads',
+      });
+      await page.keyboard.press('Control+KeyW');
+      const census = await run.ended();
+      assert.deepEqual(census, { faults: [], handlers: 0, live: {} });
+      assert.deepEqual(run.faults, []);
+      assert.deepEqual(readdirSync(run.downloads), []);
+    } finally {
+      await control(service.origin, 'DELETE', '/__test/faults');
+    }
   });
 });
