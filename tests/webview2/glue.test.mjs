@@ -77,6 +77,19 @@ describe('the Windows window on the stand-in engine', () => {
     assert.equal(me.value.body.user?.username, 'demo');
   });
 
+  test("names the Win32 window after the page's title", async () => {
+    const cases = [
+      { title: 'Saving 2 files · ZOLT Quarn', shown: 'Saving 2 files · ZOLT Quarn' },
+      { title: '', shown: 'ZOLT Quarn' },
+    ];
+    for (const { title, shown } of cases) {
+      const seen = run.windowTitles.length;
+      await run.page.evaluate((title) => (document.title = title), title);
+      await waitFor(() => run.windowTitles.length > seen, { what: `the window title for "${title}"` });
+      assert.equal(run.windowTitles.at(-1), shown);
+    }
+  });
+
   test('refuses a message without the key, and one from a frame never reaches the program', async () => {
     const replies = await run.page.evaluate(
       () =>

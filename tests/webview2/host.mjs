@@ -109,6 +109,7 @@ export async function startStandin({
     exited: null,
     zoom: 1,
     downloadDecisions: [],
+    windowTitles: [],
   };
   let socket;
   let nextId = 0;
@@ -276,6 +277,7 @@ export async function startStandin({
         .catch(() => {});
     },
     keyHandled: () => {},
+    windowTitle: ({ title }) => run.windowTitles.push(title),
     close: () => (run.closed = true),
     fault: ({ what }) => run.faults.push(what),
   };

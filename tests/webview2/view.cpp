@@ -115,7 +115,7 @@ class View final : public Object<StubICoreWebView2_13, IID_ICoreWebView2, IID_IC
                                  IID_ICoreWebView2_8, IID_ICoreWebView2_9, IID_ICoreWebView2_10, IID_ICoreWebView2_11,
                                  IID_ICoreWebView2_12, IID_ICoreWebView2_13> {
  public:
-  View() : Object("view") {}
+  explicit View(HWND parent) : Object("view"), parent_(parent) {}
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** value) override {
     Census::check_thread("ICoreWebView2::get_Settings");
@@ -263,6 +263,7 @@ class View final : public Object<StubICoreWebView2_13, IID_ICoreWebView2, IID_IC
 
   ComPtr<Settings> settings_ = make<Settings>();
   ComPtr<Profile> profile_ = make<Profile>();
+  HWND parent_;
   std::wstring source_ = L"about:blank";
   std::wstring title_;
   bool closed_ = false;
@@ -339,6 +340,10 @@ void View::on_event(const Json& event) {
   } else if (kind == "title") {
     title_ = widen(event.value("title", ""));
     title_changed_.raise(this, static_cast<IUnknown*>(nullptr));
+    // What the window shows now: the program's own window, the view's parent.
+    wchar_t shown[512] = L"";
+    if (parent_) GetWindowTextW(parent_, shown, 512);
+    Link::send({{"op", "windowTitle"}, {"title", narrow(shown)}});
   } else if (kind == "processFailed") {
     const auto args = make<ProcessFailedArgs>(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(event.value("kind", 1)));
     process_failed_.raise(this, args.Get());
@@ -457,7 +462,7 @@ class Controller final : public Object<StubICoreWebView2Controller, IID_ICoreWeb
   RECT bounds_{};
   double zoom_ = 1.0;
   bool closed_ = false;
-  ComPtr<View> view_ = make<View>();
+  ComPtr<View> view_ = make<View>(parent_);
   Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
 };
 
