@@ -192,9 +192,9 @@ void MainWindow::watch_view() {
   }
 }
 
-// The page process is the engine's to bring back. A frame's own process, or a helper's, takes the
-// page with it in no case (WebView2 restarts those itself); without its browser process the view
-// cannot be shown again, so the run ends with the cause.
+// The page's own process is the engine's to bring back. When a frame's or a helper's process ends,
+// WebView2 restarts it and the page stays; without its browser process the view cannot be shown
+// again, so the run ends with the cause.
 void MainWindow::watch_page_process() {
   EventRegistrationToken token{};
   view_->add_NavigationCompleted(
