@@ -1,6 +1,7 @@
 ; The Windows installer: a per-user install (no administrator) of the program and the WebView2
 ; loader into %LOCALAPPDATA%\Programs\ZOLT Quarn, a Start-menu shortcut that carries the program's
-; AppUserModelID, an entry in "Apps", and an uninstaller that removes exactly what was placed.
+; AppUserModelID, an entry in "Apps", and an uninstaller that removes exactly what was placed and
+; what the program made.
 ;
 ;   makensis -DVERSION=1.0.4 -DAPP_ID=<id> -DPROGRAM=<zolt-quarn.exe> -DLOADER=<WebView2Loader.dll>
 ;            -DOUTPUT=<setup.exe> zolt-quarn.nsi
@@ -85,7 +86,27 @@ Section "Install"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-; Only what the installer placed, by name: a folder the user chose keeps anything else in it.
+; The uninstaller runs as a copy of itself in a folder of its own under %TEMP%, so that it can
+; remove uninstall.exe. Windows would remove that copy at the next start only for an administrator's
+; uninstaller (delayed deletion is the machine's), and this one is the user's: a hidden command
+; started now removes the folder once the copy has ended, a second from now and again a few seconds
+; later (a plain sequence: Wine's cmd misreads redirections and quotes inside parentheses). Only a
+; copy running from such a folder does this, never an uninstaller run in place.
+Function un.RemoveOwnCopy
+  StrCpy $0 "$TEMP\~nsu"
+  StrLen $1 $0
+  StrCpy $2 "$EXEDIR" $1
+  ${If} $2 == $0
+    SetOutPath "$TEMP"  ; the command's working folder, which must not be the one it removes
+    ExecShell "open" "$SYSDIR\cmd.exe" \
+      '/c ping -n 2 127.0.0.1 >nul & rd /s /q "$EXEDIR" & ping -n 5 127.0.0.1 >nul & rd /s /q "$EXEDIR"' \
+      SW_HIDE
+  ${EndIf}
+FunctionEnd
+
+; Only what the installer placed, by name: a folder the user chose keeps anything else in it. The
+; web view's profile under %LOCALAPPDATA%\${PRODUCT} is the program's own, and goes too; the
+; Programs folder and the Uninstall key go only when nothing else is in them.
 Section "Uninstall"
   SetShellVarContext current
   Delete "${SHORTCUT}"
@@ -93,5 +114,10 @@ Section "Uninstall"
   Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  RMDir "$LOCALAPPDATA\Programs"
+  RMDir /r "$LOCALAPPDATA\${PRODUCT}\WebView2"
+  RMDir "$LOCALAPPDATA\${PRODUCT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+  Call un.RemoveOwnCopy
 SectionEnd

@@ -73,6 +73,14 @@ void EngineBase::on_request(std::unique_ptr<Exchange> request, const WebRequest&
   }
 }
 
+void EngineBase::on_page_loaded() { page_loaded_ = true; }
+
+bool EngineBase::on_page_process_gone(bool ended_by_program) {
+  if (!page_loaded_) return false;
+  if (!ended_by_program && !closed_) reload_page();
+  return true;
+}
+
 bool EngineBase::on_navigation(std::string_view uri, bool user_gesture) {
   if (is_app_uri(uri)) return true;
   if (user_gesture) open_quietly(uri);

@@ -96,6 +96,14 @@ class EngineBase {
   // desktop's handler.
   void on_new_window(std::string_view uri);
 
+  // The view finished showing a page.
+  void on_page_loaded();
+  // The view's page process went away. A page that had loaded is shown again (reload_page), unless
+  // the program ended that process itself or the window is closing: a dead view would otherwise stay
+  // blank for ever. False when the view never showed a page: its runtime cannot run here, which the
+  // platform then reports in its own words.
+  [[nodiscard]] bool on_page_process_gone(bool ended_by_program);
+
   // The window title follows the page's title, which names work in progress.
   void on_title_changed(std::string_view title);
   // The user clicked a finished-run notice: the window comes forward and shows its screen.
@@ -126,6 +134,8 @@ class EngineBase {
   virtual void notify(const FinishedNotice& notice) = 0;
   virtual void present_window() = 0;
   virtual void run_script(const std::string& script) = 0;
+  // Loads the page the view shows again, in a new page process.
+  virtual void reload_page() = 0;
   virtual void set_title(const std::string& title) = 0;
   // Ends the event loop; the program then winds down.
   virtual void quit() = 0;
@@ -149,6 +159,7 @@ class EngineBase {
   std::string content_policy_;
   CommandRouter router_;
   SavedFiles saved_files_;
+  bool page_loaded_ = false;
   bool closed_ = false;
 };
 

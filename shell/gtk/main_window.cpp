@@ -118,19 +118,15 @@ void MainWindow::on_destroy(GtkWidget*, gpointer self) {
 }
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<MainWindow*>(self)->loaded_ = true;
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<MainWindow*>(self)->on_page_loaded();
 }
 
-// A web process that never showed the page means the web view runtime cannot run here; one that
-// goes away later is replaced by reloading the page.
-void MainWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                           gpointer self) {
+// A web process that never showed the page means the web view runtime cannot run here.
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
   auto* window = static_cast<MainWindow*>(self);
-  if (window->loaded_ && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
-    webkit_web_view_reload(view);
-    return;
+  if (!window->on_page_process_gone(reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)) {
+    fail_run("the web view runtime (WebKitGTK 4.1) could not start its web process.");
   }
-  if (!window->loaded_) fail_run("the web view runtime (WebKitGTK 4.1) could not start its web process.");
 }
 
 void MainWindow::serve(Exchange& request, WebResponse response) { AppScheme::serve(request, std::move(response)); }
@@ -156,6 +152,8 @@ void MainWindow::run_script(const std::string& script) {
 }
 
 void MainWindow::set_title(const std::string& title) { gtk_window_set_title(window_, title.c_str()); }
+
+void MainWindow::reload_page() { webkit_web_view_reload(view_); }
 
 void MainWindow::quit() { quit_event_loop(); }
 

@@ -36,6 +36,7 @@ class MainWindow final : public EngineBase {
   void present_window() override;
   void run_script(const std::string& script) override;
   void set_title(const std::string& title) override;
+  void reload_page() override;
   void quit() override;
 
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -52,7 +53,6 @@ class MainWindow final : public EngineBase {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<WorkStatus> work_status_;
-  bool loaded_ = false;
 };
 
 }  // namespace quarn::shell

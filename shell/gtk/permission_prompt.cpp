@@ -1,5 +1,6 @@
 #include "shell/gtk/permission_prompt.h"
 
+#include "shell/permission_rules.h"
 #include "shell/url_rules.h"
 
 namespace quarn::shell {
@@ -35,15 +36,31 @@ void show_dialog(GtkWindow* parent, WebKitPermissionRequest* request) {
   gtk_widget_show(dialog);
 }
 
+Permission permission_of(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    return webkit_user_media_permission_is_for_video_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request))
+               ? Permission::camera
+               : Permission::microphone;
+  }
+  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return Permission::device_list;
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return Permission::notifications;
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return Permission::geolocation;
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return Permission::clipboard_read;
+  return Permission::other;
+}
+
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer parent) {
   const char* uri = webkit_web_view_get_uri(view);
-  const bool own_page = uri && is_app_uri(uri);
-  if (own_page && WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
-    show_dialog(GTK_WINDOW(parent), request);
-  } else if (own_page && WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
-    webkit_permission_request_allow(request);  // device names only, for the page's camera picker
-  } else {
-    webkit_permission_request_deny(request);
+  switch (permission_answer(permission_of(request), uri && is_app_uri(uri))) {
+    case PermissionAnswer::ask_user:
+      show_dialog(GTK_WINDOW(parent), request);
+      break;
+    case PermissionAnswer::allow:
+      webkit_permission_request_allow(request);
+      break;
+    case PermissionAnswer::deny:
+      webkit_permission_request_deny(request);
+      break;
   }
   return TRUE;
 }

@@ -28,11 +28,13 @@
 // offers no channel.
 //
 // The message channel and the program's origin are reachable from every frame of the page, and the
-// program cannot tell which frame sent a message or a chunk. So each call carries this run's call
-// key, which the program writes into this script and which lives only in this closure of the top
-// frame: a message or a chunk posted from anywhere else is refused.
+// program cannot tell which frame sent a chunk. So each call carries this run's call key, which the
+// program writes into this script and which lives only in this closure of the top document: a
+// message or a chunk posted from anywhere else is refused. Some views run this script in every
+// frame too, so a frame (of whatever origin) stops at once and never holds the key.
 (() => {
   'use strict';
+  if (window !== window.top) return;
   // Captured now, before any page script could replace it, like everything below.
   const post = null; // @CHANNEL@
   if (!post || window.__ZOLT_QUARN__) return;

@@ -66,13 +66,12 @@ WebRequest AppRequest::read(const std::string& page_uri) const {
 
 std::string response_headers(const WebResponse& response) {
   std::string headers = "Content-Type: " + response.content_type;
-  if (response.content_policy) headers += "\r\nContent-Security-Policy: " + *response.content_policy;
+  if (response.content_policy) headers += "\nContent-Security-Policy: " + *response.content_policy;
   return headers;
 }
 
 void AppRequest::answer(const WebResponse& response) {
-  ComPtr<IStream> body;
-  body.Attach(
+  const ComPtr<IStream> body = adopt(
       SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()), static_cast<UINT>(response.body.size())));
   ComPtr<ICoreWebView2WebResourceResponse> answer;
   if (body &&
@@ -86,8 +85,6 @@ void AppRequest::answer(const WebResponse& response) {
 std::optional<std::string> read_stream(IStream* stream, std::size_t limit) {
   std::string data;
   if (!stream) return data;  // an empty body
-  const LARGE_INTEGER start{};
-  if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) return std::nullopt;
   while (data.size() <= limit) {
     const std::size_t had = data.size();
     data.resize(had + kReadPiece);

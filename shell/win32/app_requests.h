@@ -31,10 +31,12 @@ class AppRequest final : public Exchange {
   ComPtr<ICoreWebView2Deferral> deferral_;
 };
 
-// The response headers as WebView2 takes them: "Name: value" lines joined by CR LF.
+// The response headers as WebView2 takes them: "Name: value" lines, delimited by newlines.
 std::string response_headers(const WebResponse& response);
 
-// Up to a little more than `limit` bytes of `stream`, from its start; nullopt when it failed.
+// Up to a little more than `limit` bytes of `stream`, read forward from where it stands (the view's
+// body stream need not be able to seek, and nothing of it has been read before); nullopt when it
+// failed.
 std::optional<std::string> read_stream(IStream* stream, std::size_t limit);
 
 }  // namespace quarn::shell::win32

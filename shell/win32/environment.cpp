@@ -53,7 +53,7 @@ class SchemeRegistration final
 // The environment's options: the defaults, and the program's scheme.
 class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions4> {
  public:
-  EnvironmentOptions() { scheme_.Attach(new SchemeRegistration()); }
+  EnvironmentOptions() : scheme_(adopt<ICoreWebView2CustomSchemeRegistration>(new SchemeRegistration())) {}
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return give_co_string(L"", value);
@@ -147,9 +147,7 @@ bool means_no_runtime(HRESULT error) {
 }  // namespace
 
 ComPtr<ICoreWebView2EnvironmentOptions> environment_options() {
-  ComPtr<ICoreWebView2EnvironmentOptions> options;
-  options.Attach(new EnvironmentOptions());
-  return options;
+  return adopt<ICoreWebView2EnvironmentOptions>(new EnvironmentOptions());
 }
 
 void create_environment(std::function<void(EnvironmentResult)> done) {

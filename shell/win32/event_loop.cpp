@@ -38,15 +38,19 @@ void on_main_thread(std::function<void()> task) {
     task();
     return;
   }
-  auto owned = std::make_unique<std::function<void()>>(std::move(task));
-  // Once the window is gone the program is ending: the task has nobody left to serve. It is then
-  // dropped here, off the main thread, which only happens after the main thread stopped using it.
-  if (PostMessageW(tasks_window, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) owned.release();
+  win32::post_task(std::move(task));
 }
 
 void quit_event_loop() { PostMessageW(tasks_window, kQuit, 0, 0); }
 
 namespace win32 {
+
+void post_task(std::function<void()> task) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(task));
+  // Once the window is gone the program is ending: the task has nobody left to serve. It is then
+  // dropped here; off the main thread, that only happens after the main thread stopped using it.
+  if (PostMessageW(tasks_window, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) owned.release();
+}
 
 bool start_event_loop() {
   main_thread = GetCurrentThreadId();

@@ -7,11 +7,14 @@
 #include "shell/event_loop.h"
 #include "shell/numbered_message.h"
 #include "shell/page_scripts.h"
+#include "shell/run_status.h"
 #include "shell/win32/app_requests.h"
 #include "shell/win32/com_callback.h"
 #include "shell/win32/context_menu.h"
 #include "shell/win32/desktop.h"
 #include "shell/win32/environment.h"
+#include "shell/win32/event_loop.h"
+#include "shell/win32/page_requests.h"
 #include "shell/win32/shortcuts.h"
 #include "shell/win32/wide_text.h"
 #include "shell/zoom_levels.h"
@@ -83,13 +86,14 @@ void MainWindow::on_controller(ComPtr<ICoreWebView2Controller> controller) {
   configure_settings();
   add_scripts();
   watch_view();
+  watch_page_process();
+  watch_page_requests();
   watch_keys();
   view_->Navigate(widen(std::string(kAppOrigin) + "/").c_str());
 }
 
 // What the page is not meant to reach: developer tools, the status bar, the browser's own zoom
-// and shortcuts (the program's ladder and keys stand in). Camera and microphone requests are
-// left to WebView2's own prompt.
+// and shortcuts (the program's ladder and keys stand in).
 void MainWindow::configure_settings() {
   ComPtr<ICoreWebView2Settings> settings;
   if (FAILED(view_->get_Settings(&settings))) return;
@@ -107,9 +111,8 @@ void MainWindow::configure_settings() {
   }
 }
 
-// The page scripts reach every document; the bridge defines itself only where the engine's checks
-// will answer it (the page's own address and key), and messages from frames never reach the
-// view's WebMessageReceived.
+// The page scripts reach every document, frames included; the bridge defines itself in the top
+// document only, and the engine answers only the page's own address with its key.
 void MainWindow::add_scripts() {
   for (const std::string& script : page_scripts())
     view_->AddScriptToExecuteOnDocumentCreated(widen(script).c_str(), nullptr);
@@ -134,7 +137,10 @@ void MainWindow::watch_view() {
           [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
             LPWSTR source = nullptr;
             LPWSTR text = nullptr;
-            const std::string page = SUCCEEDED(args->get_Source(&source)) ? take_co_string(source) : std::string();
+            // Only the top document's messages are the page's: one from anywhere else (whatever
+            // the view lets reach this event) is judged as coming from no page, and refused.
+            std::string page = SUCCEEDED(args->get_Source(&source)) ? take_co_string(source) : std::string();
+            if (page != page_uri()) page.clear();
             if (FAILED(args->TryGetWebMessageAsString(&text))) return S_OK;  // not text: no bridge call
             const std::string message = take_co_string(text);
             auto numbered = split_numbered_message(message);
@@ -184,6 +190,74 @@ void MainWindow::watch_view() {
             .Get(),
         &token);
   }
+}
+
+// The page's own process is the engine's to bring back. When a frame's or a helper's process ends,
+// WebView2 restarts it and the page stays; without its browser process the view cannot be shown
+// again, so the run ends with the cause.
+void MainWindow::watch_page_process() {
+  EventRegistrationToken token{};
+  view_->add_NavigationCompleted(
+      callback<ICoreWebView2NavigationCompletedEventHandler, IID_ICoreWebView2NavigationCompletedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+            BOOL success = FALSE;
+            if (SUCCEEDED(args->get_IsSuccess(&success)) && success) on_page_loaded();
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  view_->add_ProcessFailed(callback<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler>(
+                               [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
+                                 COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                                 if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+                                 if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+                                   fail_run("the WebView2 runtime's browser process ended.");
+                                 } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+                                   if (!on_page_process_gone(false))
+                                     fail_run("the WebView2 runtime could not start its page process.");
+                                 }
+                                 return S_OK;
+                               })
+                               .Get(),
+                           &token);
+}
+
+// Permissions follow the shell's rule, with the program's own question for the camera and
+// microphone; a download the page starts is never saved by the view (the page saves through the
+// program's commands).
+void MainWindow::watch_page_requests() {
+  EventRegistrationToken token{};
+  view_->add_PermissionRequested(
+      callback<ICoreWebView2PermissionRequestedEventHandler, IID_ICoreWebView2PermissionRequestedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) -> HRESULT {
+            answer_permission(args, [this](Permission permission, std::function<void(bool)> answer) {
+              ask_for_media(permission, std::move(answer));
+            });
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  if (const auto view4 = query<ICoreWebView2_4>(view_, IID_ICoreWebView2_4)) {
+    view4->add_DownloadStarting(
+        callback<ICoreWebView2DownloadStartingEventHandler, IID_ICoreWebView2DownloadStartingEventHandler>(
+            [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
+              refuse_download(args);
+              return S_OK;
+            })
+            .Get(),
+        &token);
+  }
+}
+
+// The question the Linux window asks too, modal to the window, once WebView2's event is over.
+void MainWindow::ask_for_media(Permission permission, std::function<void(bool)> answer) {
+  post_task([this, permission, answer = std::move(answer)] {
+    const std::wstring question = permission == Permission::camera ? L"Allow ZOLT Quarn to use your camera?"
+                                                                   : L"Allow ZOLT Quarn to use your microphone?";
+    const std::wstring text = question + L"\n\nTransform Studio records your reaction on this computer.";
+    answer(MessageBoxW(window_.handle(), text.c_str(), L"Camera and microphone",
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES);
+  });
 }
 
 void MainWindow::watch_keys() {
@@ -253,6 +327,10 @@ void MainWindow::run_script(const std::string& script) {
 }
 
 void MainWindow::set_title(const std::string& title) { window_.set_title(title); }
+
+void MainWindow::reload_page() {
+  if (view_) view_->Reload();
+}
 
 void MainWindow::quit() {
   if (controller_) controller_->Close();

@@ -8,6 +8,7 @@
 
 #include "commands/backend.h"
 #include "shell/engine_base.h"
+#include "shell/permission_rules.h"
 #include "shell/win32/notice.h"
 #include "shell/win32/webview2_sdk.h"
 #include "shell/win32/window.h"
@@ -35,6 +36,7 @@ class MainWindow final : public EngineBase {
   void present_window() override;
   void run_script(const std::string& script) override;
   void set_title(const std::string& title) override;
+  void reload_page() override;
   void quit() override;
 
   void on_environment(ComPtr<ICoreWebView2Environment> environment);
@@ -42,6 +44,9 @@ class MainWindow final : public EngineBase {
   void configure_settings();
   void add_scripts();
   void watch_view();
+  void watch_page_process();
+  void watch_page_requests();
+  void ask_for_media(Permission permission, std::function<void(bool)> answer);
   void watch_keys();
   void zoom(int direction);
   std::string page_uri() const;

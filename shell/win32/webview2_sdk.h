@@ -7,8 +7,4 @@
 #include <objbase.h>
 #include <WebView2.h>
 // clang-format on
-#include <wrl/client.h>
-
-namespace quarn::shell::win32 {
-using Microsoft::WRL::ComPtr;
-}
+#include "shell/win32/com_ptr.h"

@@ -351,6 +351,11 @@ export async function startDesktop({
   waitForLoad = true,
   beforeProgram,
 } = {}) {
+  // The Windows build's run of the same suites: its program under Wine on the stand-in engine.
+  if (process.env.QUARN_WINDOWS_BUILD) {
+    const { startWindowsDesktop } = await import('../webview2/desktop.mjs');
+    return startWindowsDesktop({ env });
+  }
   const xvfb = await startXvfb();
   const bus = await startDbus();
   const ownHome = !home;
@@ -393,6 +398,11 @@ export class Desktop {
 
   path(suffix = '') {
     return `/session/${this.sessionId}${suffix}`;
+  }
+
+  /** A path here as the program writes it (the Windows session names it through Wine). */
+  platformPath(path) {
+    return path;
   }
 
   /** One WebDriver call; resolves with `value`, throws with the driver's message. */

@@ -53,6 +53,7 @@ class BridgeHost final : public EngineBase {
   void present_window() override {}
   void run_script(const std::string&) override {}
   void set_title(const std::string&) override {}
+  void reload_page() override {}
   void quit() override {}
 };
 

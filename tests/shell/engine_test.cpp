@@ -80,6 +80,7 @@ class RecordingPlatform final : public EngineBase {
   void present_window() override { log.emplace_back("present"); }
   void run_script(const std::string& script) override { log.push_back("script " + script); }
   void set_title(const std::string& title) override { log.push_back("title " + title); }
+  void reload_page() override { log.emplace_back("reload"); }
   void quit() override { ++quits; }
 };
 
@@ -431,6 +432,30 @@ TEST_F(EngineTest, OnlyTheProgramsPagesStayInTheView) {
     engine->on_new_window(uri);
   }
   EXPECT_EQ(engine->log, std::vector<std::string>{"open https://example.com/popup"});
+}
+
+// The page comes back after its process dies, on every platform alike.
+TEST_F(EngineTest, APageWhoseProcessDiedIsLoadedAgain) {
+  struct Case {
+    const char* what;
+    bool loaded, ended_by_program, closed;
+    bool can_run;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"a shown page whose process crashed", true, false, false, true, {"reload"}},
+      {"a process the program ended itself", true, true, false, true, {}},
+      {"a window that is closing", true, false, true, true, {}},
+      {"a view that never showed a page", false, false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingPlatform view(*backend);
+    if (c.loaded) view.on_page_loaded();
+    if (c.closed) view.close();
+    view.log.clear();
+    EXPECT_EQ(view.on_page_process_gone(c.ended_by_program), c.can_run);
+    EXPECT_EQ(view.log, c.asked);
+  }
 }
 
 TEST_F(EngineTest, TitleAndNoticeClicks) {

@@ -10,6 +10,7 @@
 #include "shell/content_policy.h"
 #include "shell/debugger_environment.h"
 #include "shell/numbered_message.h"
+#include "shell/permission_rules.h"
 #include "shell/url_rules.h"
 
 namespace quarn::shell {
@@ -60,6 +61,24 @@ TEST(NumberedMessage, TheReplyCarriesTheCallsNumber) {
   const auto back = split_numbered_message(reply);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->number, "5-6-7");
+}
+
+TEST(PermissionRules, OnlyTheOwnPagesCameraAndMicrophoneAreAskedFor) {
+  using enum Permission;
+  using enum PermissionAnswer;
+  struct Case {
+    Permission permission;
+    PermissionAnswer own_page;
+  } cases[] = {
+      {camera, ask_user},    {microphone, ask_user}, {device_list, allow},   {autoplay, allow},
+      {notifications, deny}, {geolocation, deny},    {clipboard_read, deny}, {other, deny},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.permission));
+    EXPECT_EQ(permission_answer(c.permission, true), c.own_page);
+    // Any other page (a frame from elsewhere, a page the view was led to) is refused everything.
+    EXPECT_EQ(permission_answer(c.permission, false), deny);
+  }
 }
 
 TEST(UrlRules, OnlyTheProgramsOwnOriginIsAnAppPage) {

@@ -158,6 +158,33 @@ describe('the WebView2 bridge', () => {
     assert.deepEqual(outcome, ['pending', false]);
   });
 
+  // The script reaches every document of the view, frames included; only the top one may hold the
+  // key, or any frame could make keyed calls through a bridge of its own.
+  test('defines itself in the top document only, never in a frame of any origin', async () => {
+    for (const address of [`${PAGE}frame`, 'http://elsewhere.test/frame']) {
+      await page.route(address, (route) => route.fulfill({ contentType: 'text/html', body: '<p>frame</p>' }));
+    }
+    await page.evaluate(
+      async (addresses) => {
+        const loads = addresses.map((address) => {
+          const frame = document.createElement('iframe');
+          frame.src = address;
+          document.body.append(frame);
+          return new Promise((loaded) => frame.addEventListener('load', loaded, { once: true }));
+        });
+        await Promise.all(loads);
+      },
+      [`${PAGE}frame`, 'http://elsewhere.test/frame'],
+    );
+    const frames = page.frames().filter((frame) => frame !== page.mainFrame());
+    assert.equal(frames.length, 2);
+    for (const frame of frames) {
+      const found = await frame.evaluate(() => ({ bridge: typeof window.__ZOLT_QUARN__, posted: window.__posted }));
+      assert.deepEqual(found, { bridge: 'undefined', posted: [] }, frame.url());
+    }
+    assert.equal(await page.evaluate(() => typeof window.__ZOLT_QUARN__), 'object');
+  });
+
   test('cannot be replaced by the page', async () => {
     const kept = await page.evaluate(() => {
       try {

@@ -57,7 +57,7 @@ async function openScreen(label) {
 
 async function assertSavedAs(name) {
   const expected = path.join(app.home.downloads, name);
-  assert.deepEqual(await outcome(), { kind: "ok", text: `Saved ${expected}` });
+  assert.deepEqual(await outcome(), { kind: "ok", text: `Saved ${app.platformPath(expected)}` });
   assert.ok((await readdir(app.home.downloads)).includes(name), `${name} is in Downloads`);
   await assertCompleteMp4(expected);
 }
@@ -134,7 +134,7 @@ describe("working in bulk in the desktop program", () => {
     );
     const saved = (await readdir(app.home.downloads)).find((name) => /^tiktok-creators-\d{8}-\d{6}\.csv$/.test(name));
     assert.ok(saved, "the CSV file is in Downloads");
-    assert.ok(banner.startsWith(`Saved ${path.join(app.home.downloads, saved)}`), banner);
+    assert.ok(banner.startsWith(`Saved ${app.platformPath(path.join(app.home.downloads, saved))}`), banner);
     const [header, ...rows] = await readCsv(path.join(app.home.downloads, saved));
     assert.equal(header[0], "Name");
     assert.deepEqual(

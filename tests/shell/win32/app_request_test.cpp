@@ -80,7 +80,7 @@ TEST(AppRequest, AnswerHandsTheViewTheEnginesResponse) {
       {"the page, with its policy",
        {200, "text/html; charset=utf-8", "<!doctype html><p>\xC3\xA9</p>", "default-src 'self'"},
        L"OK",
-       L"Content-Type: text/html; charset=utf-8\r\nContent-Security-Policy: default-src 'self'"},
+       L"Content-Type: text/html; charset=utf-8\nContent-Security-Policy: default-src 'self'"},
       {"bytes as they are",
        {200, "application/octet-stream", binary, std::nullopt},
        L"OK",
@@ -118,7 +118,7 @@ TEST(AppRequest, TheViewStopsWaitingExactlyOnce) {
   }
 }
 
-TEST(AppRequest, BodyIsReadWholeFromItsStartUpToALittleOverTheLimit) {
+TEST(AppRequest, BodyIsReadForwardUpToALittleOverTheLimit) {
   constexpr std::size_t kLimit = 100'000;
   struct Case {
     const char* what;
@@ -132,9 +132,8 @@ TEST(AppRequest, BodyIsReadWholeFromItsStartUpToALittleOverTheLimit) {
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
     ViewRequest exchange;
     exchange.request->method = L"POST";
-    exchange.request->content = testing::memory_stream(body);
-    // The view may hand over a stream it has already read from.
-    exchange.request->content->Seek(LARGE_INTEGER{.QuadPart = static_cast<LONGLONG>(c.size)}, STREAM_SEEK_SET, nullptr);
+    // The view's stream need not seek: it is read forward from where it stands.
+    exchange.request->content = testing::forward_stream(body);
     std::optional<std::string> read;
     exchange.open()->read_body(kLimit, [&](std::optional<std::string> got) { read = std::move(got); });
     ASSERT_TRUE(read.has_value());

@@ -23,8 +23,7 @@ TEST(EnvironmentOptions, RegisterTheProgramsSchemeAsASecureOriginWithAHost) {
   ICoreWebView2CustomSchemeRegistration** schemes = nullptr;
   ASSERT_EQ(with_schemes->GetCustomSchemeRegistrations(&count, &schemes), S_OK);
   ASSERT_EQ(count, 1u);
-  ComPtr<ICoreWebView2CustomSchemeRegistration> scheme;
-  scheme.Attach(schemes[0]);
+  const ComPtr<ICoreWebView2CustomSchemeRegistration> scheme = adopt(schemes[0]);
   CoTaskMemFree(schemes);
 
   LPWSTR name = nullptr;

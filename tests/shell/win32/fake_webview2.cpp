@@ -17,12 +17,41 @@ HRESULT hand_out(const ComPtr<Interface>& object, Interface** out) {
   return S_OK;
 }
 
+// A stream that reads on from where it stands and refuses every other call, as a network body's may.
+class ForwardStream final : public ComObjectOf<IStream, IID_IStream> {
+ public:
+  explicit ForwardStream(ComPtr<IStream> bytes) : bytes_(std::move(bytes)) {}
+  HRESULT STDMETHODCALLTYPE Read(void* into, ULONG size, ULONG* got) override { return bytes_->Read(into, size, got); }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  ComPtr<IStream> bytes_;
+};
+
 }  // namespace
 
+ULONG references(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+ComPtr<IStream> forward_stream(const std::string& bytes) {
+  return adopt<IStream>(new ForwardStream(memory_stream(bytes)));
+}
+
 ComPtr<IStream> memory_stream(const std::string& bytes) {
-  ComPtr<IStream> stream;
-  stream.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
-  return stream;
+  return adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
 }
 
 std::string read_all(IStream* stream) {
@@ -119,6 +148,10 @@ HRESULT FakeMenuArgs::get_MenuItems(ICoreWebView2ContextMenuItemCollection** val
 
 HRESULT FakeMenuArgs::get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** value) {
   return hand_out(ComPtr<ICoreWebView2ContextMenuTarget>(target), value);
+}
+
+HRESULT FakePermissionArgs::GetDeferral(ICoreWebView2Deferral** value) {
+  return hand_out(ComPtr<ICoreWebView2Deferral>(deferral), value);
 }
 
 }  // namespace quarn::shell::win32::testing

@@ -15,13 +15,16 @@ namespace quarn::shell::win32::testing {
 // A new object of type T, held by the pointer returned.
 template <typename T, typename... Args>
 ComPtr<T> make(Args&&... args) {
-  ComPtr<T> object;
-  object.Attach(new T(std::forward<Args>(args)...));
-  return object;
+  return adopt(new T(std::forward<Args>(args)...));
 }
+
+// How many references `object` has now.
+ULONG references(IUnknown* object);
 
 // A stream over a copy of `bytes`, as WebView2 hands a body over.
 ComPtr<IStream> memory_stream(const std::string& bytes);
+// The same, read forward only: the runtime's own body stream need not be able to seek.
+ComPtr<IStream> forward_stream(const std::string& bytes);
 // All of `stream` from its start.
 std::string read_all(IStream* stream);
 
@@ -87,7 +90,7 @@ class FakeResponse final : public ComObjectOf<ICoreWebView2WebResourceResponse, 
   ComPtr<IStream> content;
   int status = 0;
   std::wstring reason;
-  std::wstring headers;  // as given: "Name: value" lines joined by CR LF
+  std::wstring headers;  // as given: "Name: value" lines, one to a line
 };
 
 class FakeEnvironment final : public ComObjectOf<ICoreWebView2Environment, IID_ICoreWebView2Environment> {
@@ -208,6 +211,60 @@ class FakeMenuArgs final
   ComPtr<FakeMenuTarget> target;
   ComPtr<FakeMenuItems> items;
   bool handled = false;
+};
+
+class FakePermissionArgs final
+    : public ComObjectOf<ICoreWebView2PermissionRequestedEventArgs, IID_ICoreWebView2PermissionRequestedEventArgs> {
+ public:
+  FakePermissionArgs(std::wstring uri, COREWEBVIEW2_PERMISSION_KIND kind) : uri(std::move(uri)), kind(kind) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return give_co_string(uri, value); }
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* value) override {
+    *value = kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* value) override {
+    *value = state;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE value) override {
+    state = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override;
+
+  std::wstring uri;
+  COREWEBVIEW2_PERMISSION_KIND kind;
+  COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+  ComPtr<FakeDeferral> deferral = make<FakeDeferral>();
+};
+
+class FakeDownloadArgs final
+    : public ComObjectOf<ICoreWebView2DownloadStartingEventArgs, IID_ICoreWebView2DownloadStartingEventArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    *value = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    *value = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+
+  BOOL cancel = FALSE;
+  BOOL handled = FALSE;
 };
 
 }  // namespace quarn::shell::win32::testing

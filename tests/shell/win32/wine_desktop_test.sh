@@ -64,10 +64,23 @@ case $mode in
     app_id=$4
     install_dir="$(folder_of LOCALAPPDATA)/Programs/ZOLT Quarn"
     shortcut="$(folder_of APPDATA)/Microsoft/Windows/Start Menu/Programs/ZOLT Quarn.lnk"
-    uninstall_key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$app_id"
-    # What an earlier, interrupted run may have left.
-    rm -rf "$install_dir" "$shortcut"
+    uninstall_root="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+    uninstall_key="$uninstall_root\\$app_id"
+    programs_dir="$(folder_of LOCALAPPDATA)/Programs"
+    profile_dir="$(folder_of LOCALAPPDATA)/ZOLT Quarn"
+    temp_dir="$(folder_of TEMP)"
+    # What an earlier, interrupted run may have left, and the empty folder and key this installer
+    # used to leave behind.
+    rm -rf "$install_dir" "$shortcut" "$profile_dir" "$temp_dir"/~nsu*.tmp
+    rmdir "$programs_dir" 2>/dev/null || true
     wine reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+    if ! wine reg query "$uninstall_root" 2>/dev/null | tr -d '\r' | grep -qi 'uninstall\\.'; then
+      wine reg delete "$uninstall_root" /f >/dev/null 2>&1 || true
+    fi
+    had_programs=false had_uninstall_root=false
+    [ -d "$programs_dir" ] && had_programs=true
+    wine reg query "$uninstall_root" >/dev/null 2>&1 && had_uninstall_root=true
+    temp_before=$(ls -A "$temp_dir")
 
     wine "$(windows_path "$target")" /S >/dev/null 2>&1
     for file in zolt-quarn.exe WebView2Loader.dll uninstall.exe; do
@@ -77,16 +90,30 @@ case $mode in
     wine reg query "$uninstall_key" /v DisplayVersion >/dev/null 2>&1 || { echo "the install left no uninstall entry"; exit 1; }
 
     probe_program "$install_dir/zolt-quarn.exe" --message-only
+    # The web view's profile, as the runtime would have written it on a machine that has one.
+    mkdir -p "$profile_dir/WebView2/Default"
+    echo cookies >"$profile_dir/WebView2/Default/Cookies"
 
-    # The uninstaller runs a copy of itself from the temporary folder and returns at once.
+    # The uninstaller runs a copy of itself from the temporary folder and returns at once; that copy
+    # removes itself once it has ended.
     wine "$(windows_path "$install_dir/uninstall.exe")" /S >/dev/null 2>&1
     for _ in $(seq 600); do
-      [ -e "$install_dir" ] || break
+      [ -e "$install_dir" ] || [ -n "$(ls -d "$temp_dir"/~nsu*.tmp 2>/dev/null)" ] || break
       sleep 0.1
     done
     [ ! -e "$install_dir" ] || { echo "the uninstall left $install_dir: $(ls -A "$install_dir")"; exit 1; }
     [ ! -e "$shortcut" ] || { echo "the uninstall left the shortcut"; exit 1; }
     if wine reg query "$uninstall_key" >/dev/null 2>&1; then echo "the uninstall left its registry entry"; exit 1; fi
+    left=$(ls -d "$temp_dir"/~nsu*.tmp 2>/dev/null || true)
+    [ -z "$left" ] || { echo "the uninstall left its copy in the temporary folder: $left"; exit 1; }
+    [ "$(ls -A "$temp_dir")" = "$temp_before" ] ||
+      { echo "the temporary folder changed: $(diff <(echo "$temp_before") <(ls -A "$temp_dir"))"; exit 1; }
+    [ ! -e "$profile_dir" ] || { echo "the uninstall left the web view's profile in $profile_dir"; exit 1; }
+    if ! $had_programs && [ -e "$programs_dir" ]; then echo "the uninstall left $programs_dir"; exit 1; fi
+    if ! $had_uninstall_root && wine reg query "$uninstall_root" >/dev/null 2>&1; then
+      echo "the uninstall left the empty key $uninstall_root"
+      exit 1
+    fi
     ;;
   *)
     echo "unknown mode $mode" >&2

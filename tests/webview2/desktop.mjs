@@ -1,0 +1,142 @@
+// startDesktop for the Windows program: the same session object as tests/desktop/desktop.mjs
+// gives, over the real zolt-quarn.exe under Wine on the stand-in engine (host.mjs), so that the
+// end-to-end suites written against the Linux window run against the Windows one unchanged. The
+// page is driven through Chromium instead of WebDriver; what only the GTK window has (its X
+// window, D-Bus) is not offered, and says so.
+import { startStandin, windowsPath } from './host.mjs';
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+export class WindowsDesktop {
+  constructor(run) {
+    this.run = run;
+    this.handles = new Map();
+    this.nextHandle = 0;
+    this.requestedAt = Date.now();
+    // The session's own Downloads folder, as the program's Downloads known folder.
+    this.home = { downloads: run.downloads, remove: () => {} };
+  }
+
+  /** A path here as the program writes it: Wine's name for it. */
+  platformPath(path) {
+    return windowsPath(path);
+  }
+
+  get page() {
+    return this.run.page;
+  }
+
+  // The arguments as the script sees them: elements as the page's own nodes, the rest as JSON.
+  async stash(args) {
+    const key = `a${++this.nextHandle}`;
+    await this.page.evaluate((key) => {
+      window.__standinArgs = window.__standinArgs || {};
+      window.__standinArgs[key] = [];
+    }, key);
+    for (const arg of args) {
+      const handle = arg && typeof arg === 'object' && arg[ELEMENT] ? this.handles.get(arg[ELEMENT]) : null;
+      if (handle) {
+        await handle.evaluate((node, key) => window.__standinArgs[key].push(node), key);
+      } else {
+        await this.page.evaluate(([key, value]) => window.__standinArgs[key].push(value), [key, arg ?? null]);
+      }
+    }
+    return `(() => { const a = window.__standinArgs[${JSON.stringify(key)}]; delete window.__standinArgs[${JSON.stringify(key)}]; return a; })()`;
+  }
+
+  /** Runs a function body in the page; `return` gives the value (an element as WebDriver gives it). */
+  async execute(script, ...args) {
+    const taken = await this.stash(args);
+    // A text to evaluate, not a function made in the page: the page's policy allows no eval.
+    const result = await this.page.evaluateHandle(`(function () { ${script}\n}).apply(null, ${taken})`);
+    const element = result.asElement();
+    if (element) return this.remember(element);
+    const value = await result.jsonValue();
+    await result.dispose();
+    return value ?? null;
+  }
+
+  /** Runs a function body whose last argument is the callback to call with the value. */
+  async executeAsync(script, ...args) {
+    const taken = await this.stash(args);
+    return this.page.evaluate(`new Promise((done) => (function () { ${script}\n}).apply(null, [...${taken}, done]))`);
+  }
+
+  invoke(command, args) {
+    return this.executeAsync(
+      `const [command, args, done] = arguments;
+       window.__ZOLT_QUARN__.invoke(command, args).then(
+         (value) => done({ ok: true, value }),
+         (error) => done({ ok: false, error, type: typeof error }));`,
+      command,
+      args,
+    );
+  }
+
+  async waitFor(script, options = {}) {
+    const { waitFor } = await import('../desktop/desktop.mjs');
+    return waitFor(() => this.execute(script), options);
+  }
+
+  remember(handle) {
+    const id = `h${++this.nextHandle}`;
+    this.handles.set(id, handle);
+    return { [ELEMENT]: id };
+  }
+
+  async find(selector) {
+    const handle = await this.page.$(selector);
+    if (!handle) throw new Error(`no such element: ${selector}`);
+    return this.remember(handle);
+  }
+
+  async findAll(selector) {
+    return (await this.page.$$(selector)).map((handle) => this.remember(handle));
+  }
+
+  click(element) {
+    return this.handles.get(element[ELEMENT]).click();
+  }
+
+  async text(element) {
+    return (await this.handles.get(element[ELEMENT]).innerText()).trim();
+  }
+
+  async type(element, text) {
+    const handle = this.handles.get(element[ELEMENT]);
+    await handle.focus();
+    await handle.evaluate((node) => node.setSelectionRange?.(node.value.length, node.value.length));
+    await this.page.keyboard.type(text);
+  }
+
+  /** The page as Chromium draws it (the Win32 window's frame is Wine's). */
+  async screenshot(file) {
+    return this.page.screenshot(file ? { path: file } : {});
+  }
+
+  x() {
+    throw new Error('X clients reach only the GTK window; the Windows window is inside Wine');
+  }
+
+  windowId() {
+    return this.x();
+  }
+
+  programPid() {
+    return this.run.child.pid;
+  }
+
+  async quit() {
+    this.census = await this.run.stop();
+    const { faults = [], handlers = 0, live = {} } = this.census ?? { faults: ['the program left no census'] };
+    // A session that ends with the engine's rules broken fails, whatever the suite checked.
+    if (faults.length || handlers || Object.keys(live).length) {
+      throw new Error(`the stand-in engine's census: ${JSON.stringify(this.census)}`);
+    }
+  }
+}
+
+export async function startWindowsDesktop({ env = {} } = {}) {
+  const run = await startStandin({ windowsBuild: process.env.QUARN_WINDOWS_BUILD, env, ownDownloads: true });
+  return new WindowsDesktop(run);
+}
