@@ -122,10 +122,9 @@ describe('the web process', () => {
 
   before(async () => {
     sandboxed = await launchProgram();
-    web = await waitFor(
-      () => processTree(sandboxed.process.pid).find((pid) => executable(pid).endsWith('/WebKitWebProcess')),
-      { what: 'the web process' },
-    );
+    web = await waitFor(() => processTree(sandboxed.process.pid).find((pid) => executable(pid).endsWith('/WebKitWebProcess')), {
+      what: 'the web process',
+    });
   });
 
   after(async () => {
