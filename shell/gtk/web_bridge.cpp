@@ -13,10 +13,8 @@ namespace {
 
 constexpr const char* kChannel = "quarn";
 
-// A call the page waits on until the engine answers it. Only the reply is kept across the wait:
-// the message's value belongs to a JavaScript context that WebKit shares between messages and
-// replaces after a few idle seconds, so a value made in it after a long wait can belong to a
-// context WebKit has already let go (the window then crashed inside the reply).
+// A call the page waits on until the engine answers it. Only the reply is kept across the wait, not
+// the message's value or its JavaScript context (see post_reply).
 struct MessageReply final : Exchange {
   explicit MessageReply(WebKitScriptMessageReply* reply) : reply(webkit_script_message_reply_ref(reply)) {}
   ~MessageReply() override { webkit_script_message_reply_unref(reply); }
@@ -35,15 +33,8 @@ WebKitUserScript* app_page_script(const char* source) {
 
 }  // namespace
 
-WebBridge::~WebBridge() {
-  if (replies_) g_object_unref(replies_);
-}
-
 void WebBridge::attach(WebKitWebView* view, WebKitUserContentManager* content) {
   view_ = view;
-  // The replies' own context lives as long as the bridge, so an answer, however late, is made in
-  // a context that is still there.
-  replies_ = jsc_context_new();
   for (const std::string& source : engine_.page_scripts()) {
     WebKitUserScript* script = app_page_script(source.c_str());
     webkit_user_content_manager_add_script(content, script);
@@ -55,9 +46,14 @@ void WebBridge::attach(WebKitWebView* view, WebKitUserContentManager* content) {
 
 void WebBridge::post_reply(Exchange& call, const std::string& reply) {
   auto& held = static_cast<MessageReply&>(call);
-  JSCValue* value = jsc_value_new_string(replies_, reply.c_str());
-  webkit_script_message_reply_return_value(held.reply, value);
-  g_object_unref(value);
+  // The reply text goes back as the reply's error message, which WebKit carries to the page as plain
+  // text and the page's channel reads from the rejection. A JavaScript value given as the reply is
+  // read by WebKit in a context of its own, which it shares between messages and replaces, with its
+  // JavaScript machine, after ten idle seconds: a value made in any other context (the message's,
+  // answered after a long wait, or one the program keeps) is read across two machines, which corrupts
+  // their string tables and heaps. The window crashed inside the reply both ways, after idle waits
+  // and on large answers; the public API offers no way to make a value in WebKit's own context.
+  webkit_script_message_reply_return_error_message(held.reply, reply.c_str());
 }
 
 gboolean WebBridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

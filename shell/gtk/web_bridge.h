@@ -12,7 +12,6 @@ namespace quarn::shell {
 class WebBridge {
  public:
   explicit WebBridge(EngineBase& engine) : engine_(engine) {}
-  ~WebBridge();
   WebBridge(const WebBridge&) = delete;
   WebBridge& operator=(const WebBridge&) = delete;
 
@@ -29,7 +28,6 @@ class WebBridge {
 
   EngineBase& engine_;
   WebKitWebView* view_ = nullptr;
-  JSCContext* replies_ = nullptr;  // where reply values are made
 };
 
 }  // namespace quarn::shell

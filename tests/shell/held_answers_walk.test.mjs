@@ -56,16 +56,24 @@ const alive = (pid) => {
   }
 };
 
-// A program that runs the window under gdb and writes the stack of a crash next to it.
+// A program that runs the window under gdb and writes the stack of a crash next to it. JavaScriptCore
+// stops its threads for garbage collection with SIGUSR1, which gdb must pass on unremarked.
 function gdbWrapper(home) {
   const wrapper = join(home.root, 'zolt-quarn-under-gdb');
   const stacks = join(home.root, 'crash-stack.txt');
   writeFileSync(
     wrapper,
-    `#!/bin/sh\nexec gdb -q -batch -ex 'handle SIGPIPE nostop noprint' -ex run -ex 'bt 40' --args '${programPath()}' "$@" > '${stacks}' 2>&1\n`,
+    `#!/bin/sh\nexec gdb -q -batch -ex 'handle SIGPIPE SIGUSR1 SIGUSR2 nostop noprint pass' -ex run -ex 'bt 40' --args '${programPath()}' "$@" > '${stacks}' 2>&1\n`,
   );
   chmodSync(wrapper, 0o755);
-  return { wrapper, stack: () => readFileSync(stacks, 'utf8').split('\n').filter((line) => /^#\d/.test(line)).join('\n') };
+  return {
+    wrapper,
+    stack: () =>
+      readFileSync(stacks, 'utf8')
+        .split('\n')
+        .filter((line) => /^#\d/.test(line))
+        .join('\n'),
+  };
 }
 
 /** The shown screen's outcome banner once one appears, or once its text includes `text`. */

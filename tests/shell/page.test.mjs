@@ -102,7 +102,8 @@ describe('the command bridge', () => {
   });
 
   test('refuses what a same-origin subframe posts on its own channel, and still answers the page', async () => {
-    // The channel object exists in every frame; the program cannot tell the frames apart by it.
+    // The channel object exists in every frame; the program cannot tell the frames apart by it. The
+    // program's reply text comes back as the message of the rejection.
     const replies = await app.executeAsync(`
       const done = arguments[0];
       const frame = document.createElement('iframe');
@@ -111,7 +112,7 @@ describe('the command bridge', () => {
       const channel = frame.contentWindow.webkit.messageHandlers.quarn;
       const call = { command: 'no_such_command', args: {} };
       const messages = [JSON.stringify(call), JSON.stringify({ key: '', call }), JSON.stringify({ call })];
-      Promise.all(messages.map((message) => channel.postMessage(message))).then(
+      Promise.all(messages.map((message) => channel.postMessage(message).catch((reply) => reply.message))).then(
         (texts) => { frame.remove(); done(texts.map((text) => JSON.parse(text))); },
         (error) => done(String(error)));
     `);
