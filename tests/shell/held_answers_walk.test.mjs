@@ -71,7 +71,7 @@ function gdbWrapper(home) {
     stack: () =>
       readFileSync(stacks, 'utf8')
         .split('\n')
-        .filter((line) => /^#\d/.test(line))
+        .filter((line) => /^#\d|received signal/.test(line))
         .join('\n'),
   };
 }
