@@ -58,21 +58,29 @@ const alive = (pid) => {
   }
 };
 
+// A driver call that fails says first whether the window it drove died.
+const orDied = (error) => {
+  assert.ok(alive(app.programPid()), 'the window died');
+  throw error;
+};
+
 // Starts a call in the page without waiting for it; its outcome lands in window.__stress[name].
 let serial = 0;
 async function start(kind, extra = {}) {
   const name = `${kind}-${serial++}`;
-  await app.execute(
-    `const [name, path, extra] = arguments;
+  await app
+    .execute(
+      `const [name, path, extra] = arguments;
      const outcomes = (window.__stress ??= {});
      outcomes[name] = null;
      window.__ZOLT_QUARN__.invoke('http_json', { method: 'GET', path, ...extra }).then(
        (value) => (outcomes[name] = { ok: true, status: value.status }),
        (error) => (outcomes[name] = { ok: false, error }));`,
-    name,
-    `/api/stress/${kind}/${name}`,
-    extra,
-  );
+      name,
+      `/api/stress/${kind}/${name}`,
+      extra,
+    )
+    .catch(orDied);
   return name;
 }
 
@@ -83,15 +91,15 @@ test('late, overlapping and timed-out calls all answer, and the window lives', a
     const late = await start('late', { timeoutMs: deadlineMs });
     expected[late] = { ok: false, error: tooLong };
     for (let i = 0; i < 16; i++) expected[await start('quick')] = { ok: true, status: 404 };
-    await app.waitFor(`return window.__stress[${JSON.stringify(late)}]`, { timeout: deadlineMs * 3, what: 'the late call' });
+    await app
+      .waitFor(`return window.__stress[${JSON.stringify(late)}]`, { timeout: deadlineMs * 3, what: 'the late call' })
+      .catch(orDied);
     // Nothing else crosses the bridge until the held answer comes, past WebKit's idle time.
     const held = await start('held');
     expected[held] = { ok: true, status: 404 };
-    await app.waitFor(`return window.__stress[${JSON.stringify(held)}]`, {
-      timeout: heldMs * 2,
-      interval: 1000,
-      what: 'the held call',
-    });
+    await app
+      .waitFor(`return window.__stress[${JSON.stringify(held)}]`, { timeout: heldMs * 2, interval: 1000, what: 'the held call' })
+      .catch(orDied);
     for (let i = 0; i < 24; i++) expected[await start('quick')] = { ok: true, status: 404 };
     assert.ok(alive(pid), `the window died in round ${round + 1}`);
   }
