@@ -36,8 +36,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Linked libraries are found by dpkg-shlibdeps; these are loaded at run time: the media pipeline
-# behind the camera and the playback of saved H.264 videos. (The window's icons are PNG files in
-# the program, which GTK's own loaders read.)
+# behind the camera and the playback of saved H.264 videos, and the two programs the web engine
+# starts its sandboxed web process with (bubblewrap, and xdg-dbus-proxy for its filtered session
+# bus). (The window's icons are PNG files in the program, which GTK's own loaders read.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav, bubblewrap, xdg-dbus-proxy")
 include(CPack)

@@ -11,8 +11,8 @@ packages=(
   # program and a second TLS library (OpenSSL's) would cost memory for nothing. libssl-dev stays for
   # the test servers (cpp-httplib's TLS).
   libcurl4-gnutls-dev nlohmann-json3-dev libbrotli-dev libcpp-httplib-dev libssl-dev zlib1g-dev
-  # desktop shell
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  # desktop shell; the web engine starts its web process sandboxed with bubblewrap and xdg-dbus-proxy
+  libgtk-3-dev libwebkit2gtk-4.1-dev bubblewrap xdg-dbus-proxy
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev curl ffmpeg fonts-dejavu-core procps openssl
   xvfb xauth x11-utils xdotool webkit2gtk-driver chromium desktop-file-utils xdg-utils dbus-x11

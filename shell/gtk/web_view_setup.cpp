@@ -35,6 +35,10 @@ WebKitWebContext* make_context(bool automation) {
                                                   "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
+  // The web process runs whatever the page does, so it runs confined: in namespaces of its own under
+  // bubblewrap, behind a system call filter and unable to gain privileges, reaching the session bus
+  // only through a filtering proxy. WebKit allows this only before the context starts a web process.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
   // Everything the page loads is compiled in: caching it again only costs memory and start-up time.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_set_automation_allowed(context, automation);

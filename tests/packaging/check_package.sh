@@ -67,6 +67,9 @@ grep -q '^Keywords=' "$root/usr/share/applications/$app_id.desktop" || fail "the
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 [[ $depends == *gstreamer1.0-libav* ]] || fail "Depends lacks gstreamer1.0-libav (H.264 playback)"
+for sandbox in bubblewrap xdg-dbus-proxy; do
+  grep -qE "(^|, )$sandbox( |,|$)" <<<"$depends" || fail "Depends lacks $sandbox (the web process's sandbox)"
+done
 [[ $depends != *xdg-utils* ]] || fail "Depends names xdg-utils, which nothing uses"
 [[ $(dpkg-deb -f "$deb" Maintainer) == *'<'*@*'>' ]] || fail "the maintainer has no contact address"
 

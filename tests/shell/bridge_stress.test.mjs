@@ -1,7 +1,10 @@
-// Late, overlapping and timed-out bridge calls in the real window, beside busy loops: each round
-// holds one answer past the idle time after which WebKit replaces the JavaScript context its script
-// messages use, lets another call run past its deadline, and sends a burst of calls while the held
-// one waits. The window once crashed inside such a late reply.
+// Late, overlapping, timed-out and large bridge calls in the real window, beside busy loops. WebKit
+// reads a reply in a JavaScript context it shares between script messages and replaces after 10 s
+// without use, and the window once crashed inside a reply read in any other context than that one.
+// So each round of the first test holds one answer until the context has been idle past that time,
+// after a call has run past its deadline and a burst of calls has been answered, and then sends
+// another burst; the second sends bursts of calls with large answers, whose strings filled WebKit's
+// heap and string table fastest when the reply was read across contexts.
 //
 // The suite runs two rounds; by hand, more (and more busy loops):
 //   QUARN_BRIDGE_STRESS_ROUNDS=20 QUARN_BRIDGE_STRESS_LOOPS=6 node --test tests/shell/bridge_stress.test.mjs
@@ -16,8 +19,10 @@ const rounds = Number(process.env.QUARN_BRIDGE_STRESS_ROUNDS ?? 2);
 const loops = Number(process.env.QUARN_BRIDGE_STRESS_LOOPS ?? 4);
 // WebKit lets its script messages' context go after 10 s without use.
 const heldMs = 12000;
-const idleMs = 10800;
 const deadlineMs = 3000;
+// A JSON answer of about 150 KB, and how many bursts of such answers to ask for.
+const largeRows = Array.from({ length: 3000 }, (_, i) => ({ id: `row-${i}`, name: `Creator number ${i}`, note: 'x'.repeat(20) }));
+const largeBursts = 10 * rounds;
 const tooLong = 'ZOLT Quarn took too long to answer. Retry.';
 
 let service;
@@ -35,6 +40,7 @@ before(async () => {
     });
   await fault({ path: '/api/stress/held/*', delayMs: heldMs });
   await fault({ path: '/api/stress/late/*', delayMs: deadlineMs + 2000 });
+  await fault({ path: '/api/stress/large/*', status: 200, body: { rows: largeRows } });
   for (let i = 0; i < loops; i++) busy.push(spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
 });
 
@@ -52,21 +58,29 @@ const alive = (pid) => {
   }
 };
 
+// A driver call that fails says first whether the window it drove died.
+const orDied = (error) => {
+  assert.ok(alive(app.programPid()), 'the window died');
+  throw error;
+};
+
 // Starts a call in the page without waiting for it; its outcome lands in window.__stress[name].
 let serial = 0;
 async function start(kind, extra = {}) {
   const name = `${kind}-${serial++}`;
-  await app.execute(
-    `const [name, path, extra] = arguments;
+  await app
+    .execute(
+      `const [name, path, extra] = arguments;
      const outcomes = (window.__stress ??= {});
      outcomes[name] = null;
      window.__ZOLT_QUARN__.invoke('http_json', { method: 'GET', path, ...extra }).then(
        (value) => (outcomes[name] = { ok: true, status: value.status }),
        (error) => (outcomes[name] = { ok: false, error }));`,
-    name,
-    `/api/stress/${kind}/${name}`,
-    extra,
-  );
+      name,
+      `/api/stress/${kind}/${name}`,
+      extra,
+    )
+    .catch(orDied);
   return name;
 }
 
@@ -74,13 +88,19 @@ test('late, overlapping and timed-out calls all answer, and the window lives', a
   const pid = app.programPid();
   const expected = {};
   for (let round = 0; round < rounds; round++) {
-    const began = Date.now();
-    expected[await start('held')] = { ok: true, status: 404 };
-    expected[await start('late', { timeoutMs: deadlineMs })] = { ok: false, error: tooLong };
-    await sleep(idleMs - (Date.now() - began));
+    const late = await start('late', { timeoutMs: deadlineMs });
+    expected[late] = { ok: false, error: tooLong };
     for (let i = 0; i < 16; i++) expected[await start('quick')] = { ok: true, status: 404 };
-    await sleep(heldMs + 500 - (Date.now() - began));
-    for (let i = 0; i < 8; i++) expected[await start('quick')] = { ok: true, status: 404 };
+    await app
+      .waitFor(`return window.__stress[${JSON.stringify(late)}]`, { timeout: deadlineMs * 3, what: 'the late call' })
+      .catch(orDied);
+    // Nothing else crosses the bridge until the held answer comes, past WebKit's idle time.
+    const held = await start('held');
+    expected[held] = { ok: true, status: 404 };
+    await app
+      .waitFor(`return window.__stress[${JSON.stringify(held)}]`, { timeout: heldMs * 2, interval: 1000, what: 'the held call' })
+      .catch(orDied);
+    for (let i = 0; i < 24; i++) expected[await start('quick')] = { ok: true, status: 404 };
     assert.ok(alive(pid), `the window died in round ${round + 1}`);
   }
   const outcomes = await app.waitFor(
@@ -89,4 +109,25 @@ test('late, overlapping and timed-out calls all answer, and the window lives', a
   );
   assert.deepEqual(outcomes, expected);
   assert.ok(alive(pid), 'the window died');
+});
+
+test('bursts of large answers all arrive whole, and the window lives', async () => {
+  const pid = app.programPid();
+  for (let burst = 0; burst < largeBursts; burst++) {
+    const answers = await app
+      .executeAsync(
+        `const [done] = arguments;
+       const call = (path) =>
+         window.__ZOLT_QUARN__.invoke('http_json', { method: 'GET', path }).then(
+           (value) => (value.status === 200 ? value.body.rows.length : value.status),
+           (error) => error,
+         );
+       const calls = [];
+       for (let i = 0; i < 20; i++) calls.push(call('/api/stress/large/' + i), call('/api/stress/small/' + i));
+       Promise.all(calls).then(done);`,
+      )
+      .catch((error) => error);
+    assert.ok(alive(pid), `the window died in burst ${burst + 1}`);
+    assert.deepEqual(answers, Array.from({ length: 20 }, () => [largeRows.length, 404]).flat(), `burst ${burst + 1}`);
+  }
 });

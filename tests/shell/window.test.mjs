@@ -6,8 +6,9 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 
 import { connect } from 'node:net';
+import { readFileSync, readlinkSync, readdirSync } from 'node:fs';
 
-import { buildDir, freePort, launchProgram, programPath, waitFor } from '../desktop/desktop.mjs';
+import { buildDir, freePort, launchProgram, processTree, programPath, waitFor } from '../desktop/desktop.mjs';
 
 const run = promisify(execFile);
 let program;
@@ -95,6 +96,62 @@ describe('the inspector variables', () => {
     } finally {
       await inspected.stop();
     }
+  });
+});
+
+// One field of /proc/PID/status, or null once the process is gone.
+const statusField = (pid, name) => {
+  try {
+    return readFileSync(`/proc/${pid}/status`, 'utf8').match(new RegExp(`^${name}:\\s*(.*)$`, 'm'))?.[1] ?? null;
+  } catch {
+    return null;
+  }
+};
+const namespace = (pid, kind) => readlinkSync(`/proc/${pid}/ns/${kind}`);
+const executable = (pid) => {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
+  } catch {
+    return '';
+  }
+};
+
+describe('the web process', () => {
+  let sandboxed;
+  let web;
+
+  before(async () => {
+    sandboxed = await launchProgram();
+    web = await waitFor(() => processTree(sandboxed.process.pid).find((pid) => executable(pid).endsWith('/WebKitWebProcess')), {
+      what: 'the web process',
+    });
+  });
+
+  after(async () => {
+    await sandboxed?.stop();
+  });
+
+  test('runs confined: no new privileges, a system call filter, its own process, network and mount namespaces', () => {
+    const own = sandboxed.process.pid;
+    assert.deepEqual(
+      { noNewPrivs: statusField(web, 'NoNewPrivs'), seccomp: statusField(web, 'Seccomp') },
+      { noNewPrivs: '1', seccomp: '2' },
+    );
+    for (const kind of ['pid', 'net', 'mnt']) assert.notEqual(namespace(web, kind), namespace(own, kind), kind);
+  });
+
+  test("sees none of the user's files: no home and no Downloads, only its own profile folder", () => {
+    const seen = (path) => {
+      try {
+        return readdirSync(`/proc/${web}/root${path}`);
+      } catch (error) {
+        return error.code;
+      }
+    };
+    const { env, downloads } = sandboxed.home;
+    assert.equal(seen(env.HOME), 'ENOENT');
+    assert.equal(seen(downloads), 'ENOENT');
+    assert.deepEqual(seen(env.XDG_DATA_HOME), ['zolt-quarn']);
   });
 });
 

@@ -3,7 +3,7 @@
 // with the camera on and nothing recording, measured in the same run.
 // Uses the build in $BUILD_DIR (default build/) and the stand-in service on that build's port.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import path from "node:path";
 
 const root = path.resolve(import.meta.dirname, "..", "..", "..");
@@ -11,22 +11,25 @@ process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build
 const { sleep, startDesktop, startFastService } = await import("./support.mjs");
 const { click, openCameraAllowing, openStudio, seeText } = await import("./desktopStudio.mjs");
 const { pick } = await import("../../../bench/quick_mode.mjs");
+const { processTree } = await import("../../../tests/desktop/desktop.mjs");
 
 const Seconds = pick(10, 2);
 const TicksPerSecond = 100; // USER_HZ on Linux
 
-/** The web process below `pid` (its command name is cut to 15 characters by the kernel). */
+/**
+ * The web process below `pid`: its command name is cut to 15 characters by the kernel, and it runs
+ * under the sandbox's bubblewrap processes, so it is a grandchild rather than a child.
+ */
 function webProcess(pid) {
-  for (const name of readdirSync("/proc").filter((entry) => /^\d+$/.test(entry))) {
+  const found = processTree(pid).find((member) => {
     try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      if (Number(fields[1]) === pid && stat.includes("(WebKitWebProces")) return Number(name);
+      return readFileSync(`/proc/${member}/comm`, "utf8").trim() === "WebKitWebProces";
     } catch {
-      // gone meanwhile
+      return false; // gone meanwhile
     }
-  }
-  throw new Error("no web process found");
+  });
+  if (!found) throw new Error("no web process found");
+  return found;
 }
 
 /** User and system CPU ticks `pid` has used so far. */
