@@ -180,7 +180,9 @@ class ParallelTool {
   bool streaming(const std::string& file) const {
     const auto until = Clock::now() + milliseconds(20000);
     while (Clock::now() < until) {
-      if (downloaded().contains(file + "~quarn.part")) return true;
+      // Only this one name is looked at: the other saves' temporary files come and go meanwhile,
+      // so sizing every file in the folder could catch one between its listing and its rename.
+      if (fs::exists(downloads() / (file + "~quarn.part"))) return true;
       std::this_thread::sleep_for(milliseconds(5));
     }
     return false;
