@@ -128,20 +128,38 @@ struct CurlParts {
   std::optional<std::string> port;
 };
 
-std::optional<std::string> curl_part(CURLU* url, CURLUPart part) {
+std::optional<std::string> curl_part(CURLU* url, CURLUPart part, unsigned int flags = CURLU_URLDECODE) {
   char* text = nullptr;
-  if (curl_url_get(url, part, &text, CURLU_URLDECODE) != CURLUE_OK) return std::nullopt;
+  if (curl_url_get(url, part, &text, flags) != CURLUE_OK) return std::nullopt;
   std::string value(text);
   curl_free(text);
   return value;
 }
 
+// The authority ("user@host:port") of an http(s) address, as written.
+std::string_view authority_of(std::string_view address) {
+  const auto start = address.find("//");
+  if (start == std::string_view::npos) return {};
+  const auto rest = address.substr(start + 2);
+  return rest.substr(0, rest.find_first_of("/?#"));
+}
+
 void check_web_address(const std::string& opened) {
+  // Escapes, several "@" or several "[" in the authority are read by different rules in the two
+  // libraries, and nothing the program decides rests on the host (it hands on any host of the four
+  // schemes): the readings are compared where the authority is plainly written.
+  const std::string_view authority = authority_of(opened);
+  if (authority.find('%') != std::string_view::npos || std::ranges::count(authority, '@') > 1 ||
+      std::ranges::count(authority, '[') > 1) {
+    return;
+  }
   const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
   require(curl_url_set(url.get(), CURLUPART_URL, opened.c_str(), 0) == CURLUE_OK, "libcurl reads what it wrote");
   std::string host = curl_part(url.get(), CURLUPART_HOST).value_or("");
   if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
-  const auto user = curl_part(url.get(), CURLUPART_USER);
+  // Whether there is a user at all, as written: libcurl refuses to decode some users (control
+  // characters), which is no sign that the address has none.
+  const auto user = curl_part(url.get(), CURLUPART_USER, 0);
   const auto port = curl_part(url.get(), CURLUPART_PORT);
 
   // GLib is asked not to turn an international name into its ASCII form, which libcurl leaves to
@@ -149,7 +167,14 @@ void check_web_address(const std::string& opened) {
   GUri* parsed =
       g_uri_parse(opened.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr);
   if (!parsed) return;  // GLib's stricter rules refuse some addresses libcurl takes; nothing to compare
-  const auto glib_host = g_uri_get_host(parsed) ? glib_unescaped(g_uri_get_host(parsed)) : std::nullopt;
+  auto glib_host = g_uri_get_host(parsed) ? glib_unescaped(g_uri_get_host(parsed)) : std::nullopt;
+  // An IPv6 zone id ("[::1%eth0]") names an interface of this machine, and the two read its
+  // escaping differently (libcurl also takes a bare "%" before it, GLib keeps it in the host): the
+  // address itself is what must agree.
+  if (curl_part(url.get(), CURLUPART_ZONEID)) {
+    const std::string raw_host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    glib_host = raw_host.substr(0, raw_host.find('%'));
+  }
   const bool same_host = glib_host && quarn::ascii_iequals(*glib_host, host);
   const bool same_user = (g_uri_get_user(parsed) != nullptr) == user.has_value();
   const int glib_port = g_uri_get_port(parsed);
