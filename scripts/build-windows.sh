@@ -203,9 +203,11 @@ cmake --build "$build" --target zolt-quarn-setup
 echo "installer: $(elapsed "$start")"
 
 # ---- The tests, under Wine
-# Side by side: each test that saves has a Downloads folder of its own (above), and each window test
-# its own display and Wine desktop.
+# One at a time. The tests no longer share a Downloads folder (above) or a display, and pass side by
+# side (ctest -j4) as a rule; but with four at once, a Wine process now and then ends at its start
+# with status 1 and nothing said (seen in 2 of 8 runs, once in a winepath call inside a test), which
+# no test can tell from a failure of its own.
 start=$(now)
-ctest --test-dir "$build" --output-on-failure -j4 "$@"
+ctest --test-dir "$build" --output-on-failure -j1 "$@"
 echo "tests under Wine: $(elapsed "$start")"
 echo "build-windows.sh: $(elapsed "$script_start")"
