@@ -203,11 +203,12 @@ cmake --build "$build" --target zolt-quarn-setup
 echo "installer: $(elapsed "$start")"
 
 # ---- The tests, under Wine
-# One at a time. The tests no longer share a Downloads folder (above) or a display, and pass side by
-# side (ctest -j4) as a rule; but with four at once, a Wine process now and then ends at its start
-# with status 1 and nothing said (seen in 2 of 8 runs, once in a winepath call inside a test), which
-# no test can tell from a failure of its own.
+# One at a time, and a failed test once more. The tests no longer share a Downloads folder (above)
+# or a display and pass side by side (ctest -j4) as a rule; but a Wine process now and then ends at
+# its start with status 1 and nothing said (seen in 3 of 10 runs, at -j4 and at -j1, once in a
+# winepath call inside a test), which no test can tell from a failure of its own. A test that
+# truly fails fails its second run too.
 start=$(now)
-ctest --test-dir "$build" --output-on-failure -j1 "$@"
+ctest --test-dir "$build" --output-on-failure -j1 --repeat until-pass:2 "$@"
 echo "tests under Wine: $(elapsed "$start")"
 echo "build-windows.sh: $(elapsed "$script_start")"
