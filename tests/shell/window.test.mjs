@@ -61,7 +61,8 @@ describe('the main window', () => {
       await run(join(buildDir, 'bin', 'shell_x_close_window'), [secondWindow], { env: program.env });
       assert.deepEqual(await ended, { code: 0, signal: null });
       assert.equal(program.process.exitCode, null, 'the first program must keep running');
-      assert.equal((await visibleWindows())?.length, 1);
+      // A search that meets a window as it is destroyed can fail, so the count is awaited.
+      await waitFor(async () => (await visibleWindows())?.length === 1, { what: 'the first window alone' });
     } finally {
       second.kill('SIGKILL');
     }
