@@ -30,13 +30,14 @@ const spoken = (text) => text.replace(/\uFFFC/g, "").trim();
 /**
  * What a screen reader says of `events` unasked: each object added inside a live region (its text,
  * else its name, as for a button), or text inserted into one, with the region's politeness.
- * Nothing added in silence counts, nor an object with neither text nor name.
+ * Nothing added in silence counts, nor an object with neither text nor name, nor one gone before
+ * it could be read.
  */
 function announcements(events) {
   return events.flatMap((event) => {
     const [live, text] =
       event.type === "object:children-changed:add"
-        ? [event.child?.attributes["container-live"], event.child?.text || event.child?.name || ""]
+        ? [event.child?.attributes?.["container-live"], event.child?.text || event.child?.name || ""]
         : event.type === "object:text-changed:insert"
           ? [event.source.attributes["container-live"], event.text]
           : [undefined, ""];
@@ -149,21 +150,48 @@ describe("the window through a screen reader", () => {
     );
   });
 
-  it("says how a download ended once: a saved file politely, a failure assertively", async () => {
+  it("says a download's stages politely as they come, and how it ended once: a saved file politely, a failure assertively", async () => {
     await openScreen("TikTok Downloader");
     const ended = (kind) => `return !!document.querySelector(".screen:not([hidden]) .banner.${kind}")`;
+    const polite = (text) => ({ live: "polite", text });
+    // Status answers in turn, each shown for a poll, before the service's own take over; a ready
+    // job without a file's path is polled again. The seconds tick all along, unheard.
+    const job = (status, progress) => ({
+      path: "/api/download/speed/*",
+      method: "GET",
+      status: 200,
+      body: { job: { status, progress } },
+    });
     const cases = [
-      ["https://www.tiktok.com/@demo/video/8802", "ok", (text) => ({ live: "polite", text })],
-      ["https://www.tiktok.com/@demo/video/unavailable-1", "error", (text) => ({ live: "assertive", text })],
+      [
+        "https://www.tiktok.com/@demo/video/8802",
+        [job("resolving", 10), job("downloading", 30), job("downloading", 60), job("processing", 90), job("ready", 100)],
+        "ok",
+        (banner) => [
+          polite("Waiting in the queue."),
+          polite("Opening the link."),
+          polite("Downloading the video."),
+          polite("Preparing the file."),
+          polite("Saving the file."),
+          polite(banner),
+        ],
+      ],
+      [
+        "https://www.tiktok.com/@demo/video/unavailable-1",
+        [job("resolving", 10)],
+        "error",
+        (banner) => [polite("Waiting in the queue."), polite("Opening the link."), { live: "assertive", text: banner }],
+      ],
     ];
-    for (const [link, kind, expected] of cases) {
+    for (const [link, answers, kind, expected] of cases) {
       await replaceText("TikTok link", link);
+      for (const answer of answers) await control(service.origin, "POST", "/__test/faults", answer);
       const said = await announcedDuring(async () => app.click(await shownButton(app, "Download")), ended(kind));
       const banner = await app.execute(
         `const banner = document.querySelector(".screen:not([hidden]) .banner.${kind}");
          return [...banner.childNodes].filter((n) => !n.classList?.contains("saved-actions")).map((n) => n.textContent).join("");`,
       );
-      assert.deepEqual(said, [expected(banner)], link);
+      assert.deepEqual(said, expected(banner), link);
     }
   });
 });

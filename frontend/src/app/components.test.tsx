@@ -8,15 +8,50 @@ describe("shared components", () => {
     ["a known figure", 42, "42%", "42", "", "42%"],
     ["no figure yet", undefined, "In progress", "0", "indeterminate", ""],
   ])("ProgressLine with %s", (_name, percent, right, valueNow, barClass, barWidth) => {
-    render(<ProgressLine label="Downloading the video. 3s" percent={percent} />);
-    const line = screen.getByRole("status");
-    expect(line).toHaveAttribute("aria-live", "polite");
-    expect(line.querySelector(".progress-head")).toHaveTextContent(`Downloading the video. 3s${right}`);
-    const track = screen.getByRole("progressbar");
+    const { container } = render(<ProgressLine stage="Downloading the video." elapsed={3} percent={percent} />);
+    expect(container.querySelector(".progress-head")).toHaveTextContent(`Downloading the video. 3s${right}`);
+    const track = screen.getByRole("progressbar", { name: "Downloading the video. 3s" });
     expect(track).toHaveAttribute("aria-valuenow", valueNow);
     const bar = track.querySelector("i")!;
     expect([bar.className, bar.style.width]).toEqual([barClass, barWidth]);
   });
+
+  // The seconds and the figure change all the time: only the stage is told, politely, outside the drawn line.
+  it("tells a screen reader the stage alone, politely", () => {
+    const { container } = render(<ProgressLine stage="Downloading the video." elapsed={3} percent={42} />);
+    const told = screen.getByRole("status");
+    expect([told.textContent, told.className]).toEqual(["Downloading the video.", "visually-hidden"]);
+    expect(container.querySelector(".progress-head")!.closest("[role], [aria-live]")).toBeNull();
+  });
+
+  // A screen reader of the window hears an object added to a live region, not changed text in it:
+  // a new stage is a new paragraph, and a kept one still says what it was told with.
+  it.each<[string, [string, number, number?], [string, number, number?], [boolean, string]]>([
+    ["a tick of the seconds", ["Downloading the video.", 3], ["Downloading the video.", 4], [false, "Downloading the video."]],
+    ["a new percent", ["Downloading the video.", 3, 42], ["Downloading the video.", 3, 43], [false, "Downloading the video."]],
+    [
+      "a new figure in the sentence",
+      ["Ranking the matches. 1 so far.", 3],
+      ["Ranking the matches. 2 so far.", 4],
+      [false, "Ranking the matches. 1 so far."],
+    ],
+    ["a new stage", ["Downloading the video.", 3, 42], ["Preparing the file.", 4, 100], [true, "Preparing the file."]],
+    [
+      "new words around a figure",
+      ["Looking through creators. 3 so far.", 3],
+      ["Ranking the matches. 3 so far.", 3],
+      [true, "Ranking the matches. 3 so far."],
+    ],
+  ])(
+    "after %s tells [a new paragraph, its text]: %j",
+    (_case, [stage, elapsed, percent], [nextStage, nextElapsed, nextPercent], told) => {
+      const { rerender } = render(<ProgressLine stage={stage} elapsed={elapsed} percent={percent} />);
+      const first = screen.getByRole("status").firstElementChild;
+      rerender(<ProgressLine stage={nextStage} elapsed={nextElapsed} percent={nextPercent} />);
+      const shown = [...screen.getByRole("status").children];
+      expect(shown.map((paragraph) => [paragraph !== first, paragraph.textContent])).toEqual([told]);
+    },
+  );
 
   it.each<[undefined | "warn" | "error" | "ok", string]>([
     [undefined, "banner"],
@@ -41,7 +76,7 @@ describe("shared components", () => {
   });
 
   it("keeps a progress line that repeats another out of what is announced", () => {
-    render(<ProgressLine label="Saving the file." percent={100} live={false} />);
+    render(<ProgressLine stage="Saving the file." percent={100} live={false} />);
     expect(screen.queryByRole("status")).toBeNull();
     expect(document.querySelector("[aria-live]")).toBeNull();
     expect(screen.getByRole("progressbar", { name: "Saving the file." })).toBeInTheDocument();

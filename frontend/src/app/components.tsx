@@ -1,4 +1,4 @@
-import { useId, useRef, type ReactNode } from "react";
+import { useId, useRef, useState, type ReactNode } from "react";
 import logoSvg from "../../public/zolt-logo-mark.svg?raw";
 import { useOutcomeReport, useProgressReport } from "./workActivity";
 
@@ -54,16 +54,27 @@ export function VerifyNotice({ verified }: { verified: boolean | undefined }) {
 }
 
 /**
- * A progress label with a bar; without a percent the bar slides to show work is going on. It is a
- * polite live region unless `live` is false, for a line that repeats one already announced.
+ * A progress line: the stage sentence with the seconds so far, and a bar; without a percent the
+ * bar slides to show work is going on. `live` is false for a line that repeats one already
+ * announced.
  */
-export function ProgressLine({ label, percent, live = true }: { label: ReactNode; percent?: number; live?: boolean }) {
+export function ProgressLine({
+  stage,
+  elapsed,
+  percent,
+  live = true,
+}: {
+  stage: string;
+  elapsed?: number;
+  percent?: number;
+  live?: boolean;
+}) {
   const labelId = useId();
   useProgressReport(percent);
   return (
-    <div className="progress" {...(live ? { role: "status", "aria-live": "polite" } : {})}>
+    <div className="progress">
       <div className={percent === undefined ? "progress-head" : "progress-head with-figure"}>
-        <span id={labelId}>{label}</span>
+        <span id={labelId}>{elapsed === undefined ? stage : `${stage} ${elapsed}s`}</span>
         <span>{percent === undefined ? "In progress" : `${percent}%`}</span>
       </div>
       <div
@@ -76,8 +87,34 @@ export function ProgressLine({ label, percent, live = true }: { label: ReactNode
       >
         {percent === undefined ? <i className="indeterminate" /> : <i style={{ width: `${percent}%` }} />}
       </div>
+      {live && <StageAnnouncement stage={stage} />}
     </div>
   );
+}
+
+/**
+ * The stage alone, told to screen readers once as the line appears and once at each new stage.
+ * The line itself is no live region: its seconds and percent change all the time, and a browser
+ * that reads changed text in a live region would say them at every tick. WebKitGTK says nothing
+ * when a live region's text changes, only when an object is added inside it, so each stage is a
+ * new paragraph.
+ */
+function StageAnnouncement({ stage }: { stage: string }) {
+  return (
+    <div className="visually-hidden" role="status">
+      <StageSentence key={stage.replace(/\d+/g, "#")} sentence={stage} />
+    </div>
+  );
+}
+
+/**
+ * A figure within the stage's sentence (the creators found so far) changes at every poll: the
+ * stage is new when its words are, and until then it keeps the sentence it was told with, so that
+ * no browser reads the figure again.
+ */
+function StageSentence({ sentence }: { sentence: string }) {
+  const [told] = useState(sentence);
+  return <p>{told}</p>;
 }
 
 // The logo is an image of the artwork's own file, as a data URL, so the page needs no request for

@@ -40,7 +40,7 @@ function Screen({
 }) {
   return (
     <ScreenWorkScope activity={activity} screen={screen}>
-      {running ? <ProgressLine label="Working." percent={45} /> : after}
+      {running ? <ProgressLine stage="Working." percent={45} /> : after}
     </ScreenWorkScope>
   );
 }

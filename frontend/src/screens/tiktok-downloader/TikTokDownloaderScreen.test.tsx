@@ -3,6 +3,7 @@ import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { fakeService, inTurn, serve } from "../../test/fakeService";
 import { TikTokDownloaderScreen } from "./TikTokDownloaderScreen";
+import { progressLine } from "../../test/progressLine";
 
 const linkField = () => screen.getByLabelText("TikTok link");
 
@@ -43,15 +44,15 @@ describe("TikTokDownloaderScreen", () => {
     expect(screen.getByRole("heading", { name: "Saving the TikTok" })).toBeInTheDocument();
     await advance(0);
     expect(sent[0].options).toMatchObject({ body: { url: "https://www.tiktok.com/@maya/video/1", speed: 1.2 } });
-    expect(screen.getByRole("status")).toHaveTextContent("Waiting in the queue. 1s");
-    expect(screen.getByRole("status")).toHaveTextContent("In progress");
+    expect(progressLine()).toHaveTextContent("Waiting in the queue. 1s");
+    expect(progressLine()).toHaveTextContent("In progress");
 
     await advance(1200);
     expect(screen.getByRole("status")).toHaveTextContent("Downloading the video.");
-    expect(screen.getByRole("status")).toHaveTextContent("42%");
+    expect(progressLine()).toHaveTextContent("42%");
     await advance(1200);
     expect(screen.getByRole("status")).toHaveTextContent("Saving the file.");
-    expect(screen.getByRole("status")).toHaveTextContent("100%");
+    expect(progressLine()).toHaveTextContent("100%");
     expect(save).toHaveBeenCalledWith("/api/download/file/j1", "tiktok.mp4");
 
     await act(async () => finishSave("/home/maya/Downloads/tiktok (1).mp4"));

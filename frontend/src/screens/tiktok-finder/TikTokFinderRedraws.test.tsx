@@ -4,6 +4,7 @@ import { advance } from "../../test/clock";
 import { fakeService, inTurn } from "../../test/fakeService";
 import { fakeSession } from "../../test/fakeSession";
 import { TikTokFinderScreen } from "./TikTokFinderScreen";
+import { progressLine } from "../../test/progressLine";
 
 // Every card the screen draws is counted, so a test can tell which changes draw cards again.
 const cardDraws = vi.hoisted(() => ({ count: 0 }));
@@ -96,7 +97,7 @@ describe("TikTok Finder redraws", () => {
     await advance(0);
     const drawn = cardDraws.count;
     expect(drawn).toBeGreaterThan(0);
-    const progress = within(screen.getByRole("status")).getByText(/\ds$/);
+    const progress = within(progressLine()).getByText(/\ds$/);
     const before = progress.textContent;
 
     // Several ticks, and a poll whose report changes nothing on the cards.

@@ -3,6 +3,7 @@ import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { serve } from "../../test/fakeService";
 import { TikTokFinderScreen } from "./TikTokFinderScreen";
+import { progressLine } from "../../test/progressLine";
 
 const phraseField = () => screen.getByLabelText("Who are you looking for?");
 const searchButton = () => screen.getByRole("button", { name: /Search TikTok|Searching…/ });
@@ -65,7 +66,7 @@ describe("TikTokFinderScreen", () => {
 
     expect(searchButton()).toHaveTextContent("Searching…");
     expect(searchButton()).toBeDisabled();
-    expect(screen.getByRole("status")).toHaveTextContent("Looking through creators. 1s");
+    expect(progressLine()).toHaveTextContent("Looking through creators. 1s");
     expect(screen.getByRole("heading", { name: "Looking through creators" })).toBeInTheDocument();
 
     await advance(1200);

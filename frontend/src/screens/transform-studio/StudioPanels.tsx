@@ -62,9 +62,19 @@ function cameraLabel(state: StudioState): string {
 }
 
 /** The progress line, re-rendered alone while the figure moves; a recording shows no figure. */
-function StudioProgress({ label, percent, figure }: { label: string; percent: LiveValue<number | undefined>; figure: boolean }) {
+function StudioProgress({
+  stage,
+  elapsed,
+  percent,
+  figure,
+}: {
+  stage: string;
+  elapsed: number;
+  percent: LiveValue<number | undefined>;
+  figure: boolean;
+}) {
   const value = useLiveValue(percent);
-  return <ProgressLine label={label} percent={figure ? value : undefined} />;
+  return <ProgressLine stage={stage} elapsed={elapsed} percent={figure ? value : undefined} />;
 }
 
 /** The studio's markup; every decision about what runs lives in the screen. */
@@ -211,7 +221,8 @@ export function StudioPanels({
           </label>
           {working && (
             <StudioProgress
-              label={`${state.stage || "Working on the reaction."} ${state.elapsed}s`}
+              stage={state.stage || "Working on the reaction."}
+              elapsed={state.elapsed}
               percent={state.percent}
               figure={busy}
             />

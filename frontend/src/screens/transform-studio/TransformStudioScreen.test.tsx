@@ -5,6 +5,7 @@ import { TransformStudioScreen } from "./TransformStudioScreen";
 import { FakeMediaStream, FakeRecorder, installMedia, removeMedia, type FakeDevices } from "../../test/fakeMedia";
 import { fakeService, response } from "../../test/fakeService";
 import { fakeSession } from "../../test/fakeSession";
+import { progressLine } from "../../test/progressLine";
 
 const NoCamera = "No camera found on this computer. Choose a reaction video instead.";
 const AllowAccess = "Allow the camera and microphone, then try again.";
@@ -136,8 +137,8 @@ describe("TransformStudioScreen recording and picking", () => {
     await openCamera(user);
     await recordTake(user);
     expect(button("Recording…")).toBeDisabled();
-    expect(screen.getByRole("status")).toHaveTextContent(/Recording the reaction\. \d+s/);
-    expect(screen.getByRole("status")).toHaveTextContent("In progress");
+    expect(progressLine()).toHaveTextContent(/Recording the reaction\. \d+s/);
+    expect(progressLine()).toHaveTextContent("In progress");
     expect(FakeRecorder.made[0].options).toEqual({ mimeType: "video/webm;codecs=vp9,opus" });
 
     await user.click(button("Stop"));
@@ -302,7 +303,7 @@ describe("TransformStudioScreen countdown, take and retake", () => {
     expect(FakeRecorder.made[0].timeslice).toBe(1000);
     expect(screen.queryByRole("timer", { name: "Recording starts in" })).toBeNull();
     expect(screen.getByRole("timer", { name: "Recording time" })).toHaveTextContent("0:00 · estimating time left");
-    expect(screen.getByText("Recording the reaction.", { exact: false })).toBeInTheDocument();
+    expect(progressLine()).toHaveTextContent("Recording the reaction.");
   });
 
   it.each([

@@ -39,7 +39,7 @@ export function DownloadButtonRow({ busy, verified, cost, onStart, onQueue, onCa
 }
 
 export function DownloadProgress({ stage, elapsed, percent }: { stage: string; elapsed: number; percent?: number }) {
-  return <ProgressLine label={`${stage || PreparingTheFile} ${elapsed}s`} percent={percent} />;
+  return <ProgressLine stage={stage || PreparingTheFile} elapsed={elapsed} percent={percent} />;
 }
 
 export interface Notice {

@@ -37,7 +37,7 @@ function RowOutcome({ row, onRemove, onCancel, onRetry }: { row: QueueRow<unknow
       // The screen's own progress line above speaks for the running row; this one is only seen.
       return (
         <div className="queue-running">
-          <ProgressLine label={row.stage || "Preparing the file."} percent={row.percent} live={false} />
+          <ProgressLine stage={row.stage || "Preparing the file."} percent={row.percent} live={false} />
           <button type="button" className="ghost" aria-label={`Cancel ${row.link}`} onClick={onCancel}>
             Cancel
           </button>

@@ -45,7 +45,7 @@ export function SearchControls({ busy, verified, label, cost, onSearch, onStop, 
  */
 function SearchProgress({ progress }: { progress: string }) {
   const elapsed = useElapsedSeconds(true);
-  return <ProgressLine label={`${progress} ${elapsed}s`} />;
+  return <ProgressLine stage={progress} elapsed={elapsed} />;
 }
 
 /**

@@ -3,6 +3,7 @@ import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { fakeService, inTurn, serve } from "../../test/fakeService";
 import { YouTubeDownloaderScreen } from "./YouTubeDownloaderScreen";
+import { progressLine } from "../../test/progressLine";
 
 const linkField = () => screen.getByLabelText("YouTube link");
 const notice = () => screen.getByLabelText("I accept the legal notice for this download.");
@@ -82,6 +83,6 @@ describe("YouTubeDownloaderScreen", () => {
     // The queue keeps how the first one ended, beside the second.
     expect(queueRows().map((row) => row.className)).toEqual(["queue-row failed", "queue-row running"]);
     expect(screen.getByRole("heading", { name: "Saving the YouTube video" })).toBeInTheDocument();
-    expect(screen.getByRole("status")).toHaveTextContent("Waiting in the queue. 1s");
+    expect(progressLine()).toHaveTextContent("Waiting in the queue. 1s");
   });
 });

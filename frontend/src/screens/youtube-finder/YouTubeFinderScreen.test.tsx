@@ -3,6 +3,7 @@ import { advance } from "../../test/clock";
 import { fakeSession } from "../../test/fakeSession";
 import { fakeService, heldAnswer, serve } from "../../test/fakeService";
 import { YouTubeFinderScreen } from "./YouTubeFinderScreen";
+import { progressLine } from "../../test/progressLine";
 
 const queryField = () => screen.getByLabelText("Topic or channel");
 
@@ -28,7 +29,7 @@ describe("YouTubeFinderScreen", () => {
     fireEvent.click(screen.getByRole("button", { name: "Search YouTube" }));
 
     await advance(3000);
-    expect(screen.getByRole("status")).toHaveTextContent("Asking YouTube for channels. 3s");
+    expect(progressLine()).toHaveTextContent("Asking YouTube for channels. 3s");
     expect(screen.getByRole("heading", { name: "Asking YouTube" })).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Searching…" })).toBeDisabled();
 
