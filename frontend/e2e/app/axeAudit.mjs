@@ -105,8 +105,9 @@ export async function auditEveryState(page, origin, check) {
     await check(`${run.screen}, idle`, await axeViolations(page));
     await injectFault(origin, { method: "POST", path: run.held, delayMs: 1500, times: 1 });
     await run.start(screen);
-    // The screen's own progress line; a download's queue row shows one of its own beside it.
-    const progress = screen.getByRole("status").and(screen.locator(".progress"));
+    // The screen's own progress line, the one telling its stage; a download's queue row shows one
+    // of its own beside it.
+    const progress = screen.locator(".progress", { has: page.getByRole("status") });
     await progress.waitFor();
     await check(`${run.screen}, running`, await axeViolations(page));
     await run.ended(screen).first().waitFor({ timeout: 90_000 });

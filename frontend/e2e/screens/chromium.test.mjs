@@ -64,7 +64,9 @@ describe("work screens in Chromium", () => {
     await screen.getByLabel("Who are you looking for?").press("Enter");
     await screen.locator("article.card").first().waitFor({ timeout: 15_000 });
     assert.equal(await screen.getByRole("button", { name: "Searching…" }).count(), 1, "cards came before the end");
-    assert.match(await screen.getByRole("status").textContent(), /so far\. \d+s/);
+    // The drawn line ticks its seconds; a screen reader is told the stage alone.
+    assert.match(await screen.locator(".progress-head").textContent(), /so far\. \d+s/);
+    assert.match(await screen.getByRole("status").textContent(), /\d+ so far\.$/);
 
     await screen.getByRole("button", { name: "Search TikTok" }).waitFor({ timeout: 30_000 });
     assert.ok((await screen.locator("article.card").count()) > 0);
