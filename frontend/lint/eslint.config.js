@@ -23,6 +23,33 @@ export default tseslint.config(
     },
   },
   {
+    // The page reaches the backend only through src/bridge/, which names each command once; the
+    // tests stand in for the shell, so they may put a bridge on the window.
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/bridge/**", "src/test/**", "src/**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/bridge/backend"],
+              importNames: ["invokeCommand"],
+              message: "Call the backend through a function of src/bridge/ that names the command.",
+            },
+          ],
+        },
+      ],
+      "no-restricted-syntax": [
+        "error",
+        {
+          selector: "MemberExpression[property.name='__ZOLT_QUARN__']",
+          message: "Only src/bridge/ talks to the shell's command bridge.",
+        },
+      ],
+    },
+  },
+  {
     files: ["**/*.worklet.js"],
     languageOptions: { globals: globals.audioWorklet },
   },
