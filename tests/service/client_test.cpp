@@ -12,7 +12,7 @@
 namespace quarn {
 namespace {
 
-using quarn::testing::LoopbackServer;
+using quarn::test::LoopbackServer;
 
 class RecordingSink final : public ResponseSink {
  public:

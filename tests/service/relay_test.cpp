@@ -12,7 +12,7 @@
 namespace quarn {
 namespace {
 
-using quarn::testing::LoopbackServer;
+using quarn::test::LoopbackServer;
 using namespace std::chrono_literals;
 
 const char* const kTooLong = "ZOLT Quarn took too long to answer. Retry.";
@@ -113,7 +113,7 @@ class RelayTest : public ::testing::Test {
 
   void TearDown() override { body_stalled_.open(); }
 
-  quarn::testing::Gate body_stalled_;  // outlives the server, whose handlers wait at it
+  quarn::test::Gate body_stalled_;  // outlives the server, whose handlers wait at it
   LoopbackServer server_;
   std::unique_ptr<Backend> backend_;
 };
@@ -260,7 +260,7 @@ TEST_F(RelayTest, DeadlineCoversTheBody) {
 }
 
 TEST_F(RelayTest, RefusedConnectionIsUnreachable) {
-  Backend nowhere("http://127.0.0.1:" + std::to_string(quarn::testing::unused_port()));
+  Backend nowhere("http://127.0.0.1:" + std::to_string(quarn::test::unused_port()));
   const CommandResult result = nowhere.call("http_json", {{"method", "GET"}, {"path", "/json"}});
   EXPECT_EQ(result.error, kUnreachable);
 }
