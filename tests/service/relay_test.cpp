@@ -7,6 +7,7 @@
 #include "commands/backend.h"
 #include "gate.h"
 #include "loopback_server.h"
+#include "quarn_settings/version.h"
 #include "raw_http_server.h"
 
 namespace quarn {
@@ -142,7 +143,7 @@ TEST_F(RelayTest, SendsFixedHeadersAndDropsForbiddenOnes) {
   EXPECT_FALSE(seen.has_header("Content-Length"));
   EXPECT_FALSE(seen.has_header("Content-Type"));  // no body, so no content type
   EXPECT_EQ(seen.header("X-Accepted-Terms"), "true");
-  EXPECT_EQ(seen.header("User-Agent"), "ZOLTQuarnDesktop/1.0.3");
+  EXPECT_EQ(seen.header("User-Agent"), std::string("ZOLTQuarnDesktop/") + build::kVersion);
   EXPECT_EQ(seen.header("Accept-Encoding"), "gzip");
 }
 
