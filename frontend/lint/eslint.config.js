@@ -1,5 +1,6 @@
-// ESLint for the front end: the recommended JavaScript and TypeScript rules and the React hooks
-// rules. Run from frontend/: `npm run lint` (scripts/check_style.sh runs it too).
+// ESLint for the front end: the recommended JavaScript and TypeScript rules, the React hooks rules
+// and the rule that only src/bridge/ calls the backend. Run from frontend/: `npm run lint`
+// (scripts/check_style.sh runs it too).
 import js from "@eslint/js";
 import globals from "globals";
 import reactHooks from "eslint-plugin-react-hooks";
