@@ -49,14 +49,6 @@ function listBundledPackages(): Plugin {
   };
 }
 
-// The .ts tests that need a document: a hook rendered through React, the browser's download link,
-// a real <video> element.
-const testsNeedingDocument = [
-  "src/bridge/timing.test.ts",
-  "src/bridge/backend.test.ts",
-  "src/screens/transform-studio/recorder/recorderChoice.test.ts",
-];
-
 // The shell embeds every file of the build output: the page, its script and style sheet, the chunks
 // loaded later (the side bar and the six screens, the WebM writer) and the helpers they share with the
 // page's script, the audio worklet and the logo.
@@ -82,30 +74,13 @@ export default defineConfig(({ command, mode }) => ({
       : undefined,
   test: {
     globals: true,
-    // Room for the 5 s waits of src/test/setupDom.ts on a loaded machine.
+    // The end-to-end suites under e2e/ run with Node's own test runner.
+    include: ["src/**/*.test.{ts,tsx}"],
+    // Room for the 5 s waits of src/test/setup.ts on a loaded machine.
     testTimeout: 15_000,
-    // A document costs seconds per test file to set up, so only the files that render or build
-    // elements get one: every .tsx test and the .ts tests listed here.
-    projects: [
-      {
-        extends: true,
-        test: {
-          name: "dom",
-          environment: "jsdom",
-          setupFiles: ["src/test/setupDom.ts"],
-          include: ["src/**/*.test.tsx", ...testsNeedingDocument],
-        },
-      },
-      {
-        extends: true,
-        test: {
-          name: "node",
-          environment: "node",
-          setupFiles: ["src/test/setupNode.ts"],
-          include: ["src/**/*.test.ts"],
-          exclude: testsNeedingDocument,
-        },
-      },
-    ],
+    // A document costs seconds per test file to set up, so a file gets one only when it asks with
+    // `// @vitest-environment jsdom` on its first line: those that render or build elements.
+    environment: "node",
+    setupFiles: ["src/test/setup.ts"],
   },
 }));

@@ -1,39 +1,50 @@
 #!/usr/bin/env python3
 """Prints which code folders include which, from the `#include "folder/..."` lines, and lists every
-include that runs back up the layers (a lower folder reaching into a higher one). Exits 1 when
-there is one.
+include the layers forbid. Exits 1 when there is one.
 
-The layers, lowest first: text, then service (and the stand-in service, which shares nothing but
-the text rules), then files, then commands, then what sits on top (shell, tools). Tests and
-benchmarks may include anything and are left out.
+The layers, lowest first: text, then service, then files, then commands, then what sits on top
+(shell, tools); a folder includes only folders of its own layer or below. The stand-in service
+stands beside the program: it uses only the text rules, and nothing of the program includes it.
+Tests and benchmarks may include anything and are left out.
 
-    python3 scripts/folder_arrows.py [--quiet]
+    python3 scripts/folder_arrows.py [--quiet] [TREE]
+
+TREE is the source tree to read, this one unless given.
 """
 import pathlib
 import re
 import sys
 from collections import Counter
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-LAYER = {"text": 0, "service": 1, "devservice": 1, "files": 2, "commands": 3, "shell": 4, "tools": 4}
+LAYER = {"text": 0, "service": 1, "files": 2, "commands": 3, "shell": 4, "tools": 4}
+# Folders outside the layers, each with the only folders it may include.
+APART = {"devservice": {"text"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def folder_of(relative_path: str) -> str | None:
     parts = relative_path.split("/")
-    # The text rules lived under service/ before they became a folder of their own.
-    if parts[:2] == ["service", "text"]:
-        return "text"
-    return parts[0] if parts[0] in LAYER and len(parts) > 1 else None
+    known = parts[0] in LAYER or parts[0] in APART
+    return parts[0] if known and len(parts) > 1 else None
 
 
-def main() -> int:
+def allowed(origin: str, target: str) -> bool:
+    if origin in APART:
+        return target in APART[origin]
+    if target in APART:
+        return False
+    return LAYER[target] <= LAYER[origin]
+
+
+def main(args: list[str]) -> int:
+    trees = [arg for arg in args if not arg.startswith("--")]
+    root = pathlib.Path(trees[0]) if trees else pathlib.Path(__file__).resolve().parent.parent
     arrows: Counter[tuple[str, str]] = Counter()
-    back_up: list[str] = []
-    for source in sorted(ROOT.rglob("*")):
+    forbidden: list[str] = []
+    for source in sorted(root.rglob("*")):
         if source.suffix not in {".h", ".hpp", ".cpp", ".cc"} or not source.is_file():
             continue
-        relative = source.relative_to(ROOT).as_posix()
+        relative = source.relative_to(root).as_posix()
         origin = folder_of(relative)
         if origin is None:
             continue
@@ -43,17 +54,17 @@ def main() -> int:
             if target is None or target == origin:
                 continue
             arrows[(origin, target)] += 1
-            if LAYER[target] > LAYER[origin]:
-                back_up.append(f"{relative}:{number}: {origin} -> {target} ({match.group(1)})")
+            if not allowed(origin, target):
+                forbidden.append(f"{relative}:{number}: {origin} -> {target} ({match.group(1)})")
 
-    if "--quiet" not in sys.argv:
+    if "--quiet" not in args:
         for (origin, target), count in sorted(arrows.items()):
             print(f"{origin} -> {target}: {count}")
-    print(f"includes running back up: {len(back_up)}")
-    for entry in back_up:
+    print(f"includes the layers forbid: {len(forbidden)}")
+    for entry in forbidden:
         print(f"  {entry}")
-    return 1 if back_up else 0
+    return 1 if forbidden else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "quarn_settings/version.h"
 #include "service/http_client.h"
 #include "service/http_client_testing.h"
 #include "service/proxy_settings.h"
@@ -33,7 +33,11 @@
 namespace quarn {
 namespace {
 
-constexpr const char* kUserAgent = "ZOLTQuarnDesktop/1.0.3";
+// The program's own version, so the service's logs tell the releases apart.
+const std::string& user_agent() {
+  static const std::string agent = std::string("ZOLTQuarnDesktop/") + build::kVersion;
+  return agent;
+}
 constexpr long kConnectTimeoutMs = 20000;
 constexpr long kMaxRedirects = 10;
 constexpr std::size_t kMaxIdleHandles = 8;
@@ -494,7 +498,7 @@ class CurlClient final : public HttpClient {
     add_header("Expect:");  // no 100-continue round trip before a body
 
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadline.count()));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -589,45 +593,6 @@ ClientHandle build_http_client(StopHandle stop) { return std::make_shared<CurlCl
 
 ClientHandle build_http_client_trusting(const std::string& ca_file, StopHandle stop) {
   return std::make_shared<CurlClient>(std::move(stop), ca_file);
-}
-
-namespace {
-
-// Holds a relayed answer in memory, up to kMaxBufferedBodyBytes of decoded body. The buffer
-// grows in powers of two up to the limit, so that it never holds much more than the body.
-class BufferingSink final : public ResponseSink {
- public:
-  explicit BufferingSink(BufferedResponse& out) : out_(out) {}
-  bool on_head(const ResponseHead& head) override {
-    out_.head = head;
-    if (head.content_length) {
-      if (*head.content_length > kMaxBufferedBodyBytes) return false;
-      out_.body.reserve(static_cast<std::size_t>(*head.content_length));
-    }
-    return true;
-  }
-  bool on_data(std::string_view piece) override {
-    const std::size_t needed = out_.body.size() + piece.size();
-    if (needed > kMaxBufferedBodyBytes) {
-      out_.body = std::string();  // nothing of a refused answer stays in memory
-      return false;
-    }
-    if (needed > out_.body.capacity()) {
-      out_.body.reserve(std::min<std::size_t>(kMaxBufferedBodyBytes, std::bit_ceil(needed)));
-    }
-    out_.body.append(piece);
-    return true;
-  }
-
- private:
-  BufferedResponse& out_;
-};
-
-}  // namespace
-
-Exchange perform_buffered(HttpClient& client, const HttpRequest& request, BufferedResponse& out) {
-  BufferingSink sink(out);
-  return client.perform(request, sink);
 }
 
 }  // namespace quarn

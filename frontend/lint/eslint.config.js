@@ -1,5 +1,6 @@
-// ESLint for the front end: the recommended JavaScript and TypeScript rules and the React hooks
-// rules. Run from frontend/: `npm run lint` (scripts/check_style.sh runs it too).
+// ESLint for the front end: the recommended JavaScript and TypeScript rules, the React hooks rules
+// and the rule that only src/bridge/ calls the backend. Run from frontend/: `npm run lint`
+// (scripts/check_style.sh runs it too).
 import js from "@eslint/js";
 import globals from "globals";
 import reactHooks from "eslint-plugin-react-hooks";
@@ -20,6 +21,33 @@ export default tseslint.config(
       "react-hooks/exhaustive-deps": "error",
       // A leading underscore marks a parameter that a signature requires but the body ignores.
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
+    },
+  },
+  {
+    // The page reaches the backend only through src/bridge/, which names each command once; the
+    // tests stand in for the shell, so they may put a bridge on the window.
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/bridge/**", "src/test/**", "src/**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/bridge/backend"],
+              importNames: ["invokeCommand"],
+              message: "Call the backend through a function of src/bridge/ that names the command.",
+            },
+          ],
+        },
+      ],
+      "no-restricted-syntax": [
+        "error",
+        {
+          selector: "MemberExpression[property.name='__ZOLT_QUARN__']",
+          message: "Only src/bridge/ talks to the shell's command bridge.",
+        },
+      ],
     },
   },
   {

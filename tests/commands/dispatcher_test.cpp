@@ -16,7 +16,7 @@ class DispatcherTest : public ::testing::Test {
     server_.start();
     backend_ = std::make_unique<Backend>(server_.origin());
   }
-  quarn::testing::LoopbackServer server_;
+  quarn::test::LoopbackServer server_;
   std::unique_ptr<Backend> backend_;
 };
 

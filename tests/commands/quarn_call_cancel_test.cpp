@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "loopback_server.h"
+#include "reply_envelope.h"
 #include "service/json.h"
 #include "test_files.h"
 
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using test::failure;
 
 constexpr const char* kCancelled = "The download was cancelled.";
 const std::string kPiece(std::size_t{16} * 1024, 'v');
@@ -72,7 +74,7 @@ class SlowService {
   std::size_t requests() const { return server_.requests().size(); }
 
  private:
-  testing::LoopbackServer server_;
+  test::LoopbackServer server_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> pieces_sent_{0};
 };
@@ -217,8 +219,6 @@ class ParallelTool {
 };
 
 const Json kNullAnswer = Json::parse(R"({"ok":true,"value":null})");
-
-Json failure(const std::string& sentence) { return Json{{"ok", false}, {"error", sentence}}; }
 
 TEST(QuarnCallCancel, CancelMidStreamEndsTheSaveAndLeavesNothing) {
   SlowService service;

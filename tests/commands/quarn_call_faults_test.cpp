@@ -8,6 +8,7 @@
 
 #include "gzip_bomb.h"
 #include "raw_http_server.h"
+#include "reply_envelope.h"
 #include "service/http_client.h"
 #include "service/json.h"
 #include "test_files.h"
@@ -97,7 +98,7 @@ std::optional<std::string> faulty_service(const test::RawRequest& request) {
   return answer_with("HTTP/1.1 200 OK", Json{{"target", path}}.dump());
 }
 
-std::string error(const char* sentence) { return Json{{"ok", false}, {"error", sentence}}.dump(); }
+std::string error(const char* sentence) { return test::failure(sentence).dump(); }
 
 const std::vector<FaultCase> kFaultCases = {
     {"StatusLineAsLibcurlReadsIt",

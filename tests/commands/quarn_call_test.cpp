@@ -29,7 +29,7 @@ std::vector<Json> run_quarn_call(const std::string& origin, const std::string& i
 }
 
 TEST(QuarnCall, AnswersEachLineInOneSession) {
-  quarn::testing::LoopbackServer server;
+  quarn::test::LoopbackServer server;
   server.http().Post("/api/auth/login", [](const httplib::Request&, httplib::Response& res) {
     res.set_header("Set-Cookie", "sid=tool; Path=/");
     res.set_content(R"({"user":{"id":7}})", "application/json");

@@ -17,8 +17,8 @@
 namespace quarn {
 namespace {
 
-using quarn::testing::Gate;
-using quarn::testing::LoopbackServer;
+using quarn::test::Gate;
+using quarn::test::LoopbackServer;
 
 class SessionTest : public ::testing::Test {
  protected:

@@ -15,8 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(WorkerPool, SeventeenthCallAnswersWhileSixteenAreHeld) {
-  quarn::testing::Gate held;  // outlives the server, whose handlers wait at it
-  quarn::testing::LoopbackServer server;
+  quarn::test::Gate held;  // outlives the server, whose handlers wait at it
+  quarn::test::LoopbackServer server;
   server.http().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
     held.wait();
     res.set_content("{}", "application/json");

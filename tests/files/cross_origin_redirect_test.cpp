@@ -28,8 +28,8 @@ const std::map<std::string, std::string> kPageHeaders = {{"X-Csrf-Token", "csrf-
 class CrossOriginRedirect : public ::testing::Test {
  protected:
   test::ScopedEnv env;
-  testing::LoopbackServer service;
-  testing::LoopbackServer elsewhere;
+  test::LoopbackServer service;
+  test::LoopbackServer elsewhere;
   ApiState state;
 
   void SetUp() override {

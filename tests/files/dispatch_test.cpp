@@ -20,7 +20,7 @@ Json byte_array(const std::string& bytes) {
 class DispatchTest : public ::testing::Test {
  protected:
   test::ScopedEnv env;
-  testing::LoopbackServer server;
+  test::LoopbackServer server;
   std::unique_ptr<Backend> backend;
 
   void start() {

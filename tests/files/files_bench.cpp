@@ -61,7 +61,7 @@ double curl_seconds(const std::string& url, const fs::path& out) {
 }
 
 void bench_download(test::ScopedEnv& env) {
-  testing::LoopbackServer server;
+  test::LoopbackServer server;
   server.http().Get("/big", [](const httplib::Request&, httplib::Response& res) {
     test::serve_generated(res, kDownloadBytes, true);
   });
@@ -107,7 +107,7 @@ Json chunk_value(std::uint64_t offset, bool binary) {
 
 // Seconds to send an 80 MiB reaction through the dispatcher piece by piece and merge it.
 double upload_seconds(bool binary) {
-  testing::LoopbackServer server;
+  test::LoopbackServer server;
   std::uint64_t merged_bytes = 0;
   server.http().Post("/tfs/api/transform/merge",
                      [&](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
@@ -148,7 +148,7 @@ void bench_upload() {
 void bench_cancel(test::ScopedEnv& env) {
   const int kCancelRounds = bench::pick(20, 3);
   std::atomic<bool> stopping{false};
-  testing::LoopbackServer server;
+  test::LoopbackServer server;
   server.http().Get("/endless", [&](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("video/mp4", [&](std::size_t, httplib::DataSink& sink) {
       const std::string piece(16384, 'v');

@@ -34,7 +34,7 @@ struct Answer {
 class MergeTest : public ::testing::Test {
  protected:
   ScopedEnv env;
-  testing::LoopbackServer server;
+  test::LoopbackServer server;
   ApiState state;
   std::vector<MergeRequest> received;
   Answer answer;
@@ -213,7 +213,7 @@ TEST_F(MergeTest, AnswerBodyRule) {
 
 TEST_F(MergeTest, NetworkFailureStillConsumesTheUpload) {
   const std::string id = upload("reaction");
-  state.service_origin = "http://127.0.0.1:" + std::to_string(testing::unused_port());
+  state.service_origin = "http://127.0.0.1:" + std::to_string(test::unused_port());
   EXPECT_EQ(merge(id).error, "Could not reach ZOLT Quarn. Check your connection and retry.");
   EXPECT_TRUE(test::files_in(upload_folder()).empty());
   state.service_origin = server.origin();

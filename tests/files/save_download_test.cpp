@@ -28,7 +28,7 @@ constexpr const char* kTooLarge = "That file is larger than this desktop app wil
 class SaveDownload : public ::testing::Test {
  protected:
   ScopedEnv env;
-  testing::LoopbackServer server;
+  test::LoopbackServer server;
   ApiState state;
 
   // Call once the test's handlers are registered.
@@ -295,7 +295,7 @@ TEST_F(SaveDownload, FolderMovedDuringTheSaveKeepsTheFinishedFile) {
 TEST_F(SaveDownload, StopEndsTransfersInFlightAndLeavesNothing) {
   // Shared with the handlers, which the server (and so the gate) outlives; a fresh one for every
   // run, since a gate once opened stays open.
-  const auto held = std::make_shared<testing::Gate>();
+  const auto held = std::make_shared<test::Gate>();
   server.http().Get("/streaming", [held](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("video/mp4", [held](std::size_t offset, httplib::DataSink& sink) {
       if (offset > 0) held->wait();
@@ -410,7 +410,7 @@ TEST_F(SaveDownload, BrokenBodyGivesTheTransportSentenceAndLeavesNothing) {
   EXPECT_TRUE(test::files_in(env.downloads()).empty());
 
   ApiState unreachable;
-  test::connect(unreachable, "http://127.0.0.1:" + std::to_string(testing::unused_port()));
+  test::connect(unreachable, "http://127.0.0.1:" + std::to_string(test::unused_port()));
   EXPECT_EQ(save_download(unreachable, "/x", "x.mp4").error,
             "Could not reach ZOLT Quarn. Check your connection and retry.");
 }

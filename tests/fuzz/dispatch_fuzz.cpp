@@ -30,7 +30,7 @@ constexpr std::string_view kUploadMark = "@upload";
 
 struct Fixture {
   std::filesystem::path downloads = quarn::fuzz::use_private_home();
-  quarn::testing::LoopbackServer service;
+  quarn::test::LoopbackServer service;
 
   Fixture() {
     const auto answer = [](const httplib::Request& request, httplib::Response& response) {

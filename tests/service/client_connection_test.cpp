@@ -14,7 +14,7 @@ namespace quarn {
 namespace {
 
 TEST(ClientConnections, SendEachRequestAtOnce) {
-  testing::LoopbackServer server;
+  test::LoopbackServer server;
   server.http().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
     res.set_content(req.body, "application/json");
   });

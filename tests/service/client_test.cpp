@@ -7,12 +7,13 @@
 
 #include "loopback_server.h"
 #include "platform.h"
+#include "quarn_settings/version.h"
 #include "service/http_client.h"
 
 namespace quarn {
 namespace {
 
-using quarn::testing::LoopbackServer;
+using quarn::test::LoopbackServer;
 
 class RecordingSink final : public ResponseSink {
  public:
@@ -97,7 +98,7 @@ TEST_F(ClientTest, DefaultHeaders) {
   perform_buffered(*client_, get("/plain"), response);
   const auto seen = server_.last_request();
   EXPECT_EQ(seen.header_values("Accept"), std::vector<std::string>{"*/*"});
-  EXPECT_EQ(seen.header("User-Agent"), "ZOLTQuarnDesktop/1.0.3");
+  EXPECT_EQ(seen.header("User-Agent"), std::string("ZOLTQuarnDesktop/") + build::kVersion);
   EXPECT_EQ(seen.header("Accept-Encoding"), "gzip");
 }
 

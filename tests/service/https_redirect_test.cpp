@@ -49,7 +49,7 @@ HttpJsonArgs get(std::string path) {
 
 TEST(HttpsRedirect, ToPlainHttpIsRefusedBeforeAnyRequest) {
   const TestCertificate tls;
-  quarn::testing::LoopbackServer plain;
+  quarn::test::LoopbackServer plain;
   plain.start();
 
   httplib::SSLServer service(tls.certificate.c_str(), tls.key.c_str());

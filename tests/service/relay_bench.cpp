@@ -51,7 +51,7 @@ int start_slow_server(pid_t& pid) {
   if (pipe(ports) != 0) return 0;
   pid = fork();
   if (pid == 0) {
-    quarn::testing::LoopbackServer server;
+    quarn::test::LoopbackServer server;
     server.http().new_task_queue = [] { return new httplib::ThreadPool(1100); };
     server.http().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -112,7 +112,7 @@ double gzip_bomb_peak_rss_mib() {
 
 // Prints the figures; 1 when a request failed. The slow server runs at `slow_port`.
 int print_figures(int slow_port) {
-  quarn::testing::LoopbackServer server;
+  quarn::test::LoopbackServer server;
   server.http().Get("/api/credits", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"balance":120,"costPerVideo":2,"accountVerified":true,"history":[]})",
                     "application/json; charset=utf-8");
@@ -151,7 +151,7 @@ int print_figures(int slow_port) {
   curl_easy_cleanup(bare);
   std::printf("http_json_added_latency_p50_ms: %.3f ms\n", median_ms(relay_ms) - median_ms(bare_ms));
 
-  quarn::testing::LoopbackServer fresh;
+  quarn::test::LoopbackServer fresh;
   fresh.http().Get("/api/credits", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"balance":120})", "application/json");
   });

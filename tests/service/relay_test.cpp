@@ -7,12 +7,13 @@
 #include "commands/backend.h"
 #include "gate.h"
 #include "loopback_server.h"
+#include "quarn_settings/version.h"
 #include "raw_http_server.h"
 
 namespace quarn {
 namespace {
 
-using quarn::testing::LoopbackServer;
+using quarn::test::LoopbackServer;
 using namespace std::chrono_literals;
 
 const char* const kTooLong = "ZOLT Quarn took too long to answer. Retry.";
@@ -113,7 +114,7 @@ class RelayTest : public ::testing::Test {
 
   void TearDown() override { body_stalled_.open(); }
 
-  quarn::testing::Gate body_stalled_;  // outlives the server, whose handlers wait at it
+  quarn::test::Gate body_stalled_;  // outlives the server, whose handlers wait at it
   LoopbackServer server_;
   std::unique_ptr<Backend> backend_;
 };
@@ -142,7 +143,7 @@ TEST_F(RelayTest, SendsFixedHeadersAndDropsForbiddenOnes) {
   EXPECT_FALSE(seen.has_header("Content-Length"));
   EXPECT_FALSE(seen.has_header("Content-Type"));  // no body, so no content type
   EXPECT_EQ(seen.header("X-Accepted-Terms"), "true");
-  EXPECT_EQ(seen.header("User-Agent"), "ZOLTQuarnDesktop/1.0.3");
+  EXPECT_EQ(seen.header("User-Agent"), std::string("ZOLTQuarnDesktop/") + build::kVersion);
   EXPECT_EQ(seen.header("Accept-Encoding"), "gzip");
 }
 
@@ -260,7 +261,7 @@ TEST_F(RelayTest, DeadlineCoversTheBody) {
 }
 
 TEST_F(RelayTest, RefusedConnectionIsUnreachable) {
-  Backend nowhere("http://127.0.0.1:" + std::to_string(quarn::testing::unused_port()));
+  Backend nowhere("http://127.0.0.1:" + std::to_string(quarn::test::unused_port()));
   const CommandResult result = nowhere.call("http_json", {{"method", "GET"}, {"path", "/json"}});
   EXPECT_EQ(result.error, kUnreachable);
 }

@@ -16,6 +16,7 @@
 #include "files/upload_store.h"
 #include "gate.h"
 #include "loopback_server.h"
+#include "reply_envelope.h"
 #include "scoped_env.h"
 #include "shell/page_scripts.h"
 #include "test_event_loop.h"
@@ -25,6 +26,7 @@ namespace quarn::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using test::failure;
 using testing::pump_until;
 
 constexpr const char* kPage = "zolt-quarn://app/";
@@ -93,14 +95,13 @@ std::string key_in(const std::string& bridge_script) {
   return bridge_script.substr(from, bridge_script.find('\'', from) - from);
 }
 
-Json failure(const std::string& sentence) { return {{"ok", false}, {"error", sentence}}; }
 const Json kDone = {{"ok", true}, {"value", nullptr}};
 
 class EngineTest : public ::testing::Test {
  protected:
   quarn::test::ScopedEnv env;
-  quarn::testing::LoopbackServer server;
-  quarn::testing::Gate gate;  // holds slow answers of the service until the test ends
+  quarn::test::LoopbackServer server;
+  quarn::test::Gate gate;  // holds slow answers of the service until the test ends
   std::unique_ptr<Backend> backend;
   std::unique_ptr<RecordingPlatform> engine;
   std::string key;

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace quarn::testing {
+namespace quarn::test {
 
 class Gate {
  public:
@@ -35,4 +35,4 @@ class Gate {
   bool open_ = false;
 };
 
-}  // namespace quarn::testing
+}  // namespace quarn::test

@@ -8,7 +8,7 @@
 #include "platform.h"
 #include "text/ascii_text.h"
 
-namespace quarn::testing {
+namespace quarn::test {
 
 std::vector<std::string> RecordedRequest::header_values(const std::string& name) const {
   std::vector<std::string> values;
@@ -87,4 +87,4 @@ int unused_port() {
   return port;
 }
 
-}  // namespace quarn::testing
+}  // namespace quarn::test

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace quarn::testing {
+namespace quarn::test {
 
 struct RecordedRequest {
   std::string method;
@@ -54,4 +54,4 @@ class LoopbackServer {
 // A port on 127.0.0.1 where nothing listens (bound, then closed again).
 int unused_port();
 
-}  // namespace quarn::testing
+}  // namespace quarn::test

@@ -65,7 +65,7 @@ TEST(TestServers, KeepServingAfterASignalInterruptsAWait) {
   const AlarmHandler handler;
   RawHttpServer raw([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nraw"); },
                     AfterAnswer::close);
-  testing::LoopbackServer loopback;
+  test::LoopbackServer loopback;
   loopback.http().Get("/",
                       [](const httplib::Request&, httplib::Response& res) { res.set_content("lib", "text/plain"); });
   loopback.start();
@@ -78,7 +78,7 @@ TEST(TestServers, KeepServingAfterASignalInterruptsAWait) {
 
 TEST(TestServers, SendEachAnswerAtOnce) {
   RawHttpServer raw([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nraw"); });
-  testing::LoopbackServer loopback;
+  test::LoopbackServer loopback;
   loopback.http().Get("/",
                       [](const httplib::Request&, httplib::Response& res) { res.set_content("lib", "text/plain"); });
   loopback.start();

@@ -1,6 +1,6 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { invokeCommand, isDesktopShell } from "../bridge/backend";
+import { isDesktopShell, savedFileExists } from "../bridge/backend";
 import { SavedFileActions } from "./SavedFileActions";
 import { useSavedFiles, type SavedFile, type SavedFileLog } from "./savedFiles";
 import "./SavedFilesList.css";
@@ -19,7 +19,7 @@ function useStillThere(files: readonly SavedFile[], watching: boolean): Readonly
       void Promise.all(
         files.map(async (file) => {
           try {
-            return [file.id, (await invokeCommand("saved_file_exists", { path: file.path })) !== false] as const;
+            return [file.id, await savedFileExists(file.path)] as const;
           } catch {
             return [file.id, true] as const; // an unanswered question hides nothing
           }

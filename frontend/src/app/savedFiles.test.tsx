@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { TikTokDownloaderScreen } from "../screens/tiktok-downloader/TikTokDownloaderScreen";
 import { advance } from "../test/clock";

@@ -1,5 +1,5 @@
 import { createContext, useContext, useEffect, useMemo, useRef, type ReactNode, type RefObject } from "react";
-import { invokeCommand, isDesktopShell } from "../bridge/backend";
+import { isDesktopShell, notifyWorkFinished } from "../bridge/backend";
 
 /**
  * What runs where, as the user sees it: a screen works while it shows a progress line, and the
@@ -130,7 +130,7 @@ export function useWorkActivity(screens: Readonly<Record<string, ScreenWork>>) {
 
 function notifyFinished(screen: string, work: ScreenWork, outcome: string): void {
   if (!isDesktopShell()) return;
-  invokeCommand("notify_finished", { screen, title: work.name, body: outcome }).catch(() => {
+  notifyWorkFinished(screen, work.name, outcome).catch(() => {
     // A notification that cannot be shown changes nothing on screen.
   });
 }

@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+// The browser path saves through a download link.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   isDesktopShell,

@@ -259,3 +259,16 @@ export function revealSavedFile(path: string): Promise<unknown> {
 export function openSavedFile(path: string): Promise<unknown> {
   return invokeCommand("open_saved_file", { path });
 }
+
+/**
+ * Whether a file that `save_download` saved in this session is still where it was saved. Only a
+ * plain "no" from the shell counts as gone.
+ */
+export async function savedFileExists(path: string): Promise<boolean> {
+  return (await invokeCommand("saved_file_exists", { path })) !== false;
+}
+
+/** Asks the shell for the desktop notification that `screen`'s work `title` ended with `body`. */
+export function notifyWorkFinished(screen: string, title: string, body: string): Promise<unknown> {
+  return invokeCommand("notify_finished", { screen, title, body });
+}

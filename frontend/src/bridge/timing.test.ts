@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+// The hooks render through React.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
 import { heldAnswer } from "../test/fakeService";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import Papa from "papaparse";
 import { advance } from "../../test/clock";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { fakeService } from "../../test/fakeService";
 import { advance } from "../../test/clock";

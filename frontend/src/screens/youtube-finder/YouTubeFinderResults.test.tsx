@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import Papa from "papaparse";
 import { fakeService, inTurn } from "../../test/fakeService";

@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+// The recorder reads a real <video> element.
 import { describe, expect, it } from "vitest";
 import { AudioFramer } from "./audioFrames";
 import { CodecRecorder } from "./codecRecorder";
