@@ -148,9 +148,12 @@ export class WindowsDesktop {
   async quit() {
     this.census = await this.run.stop();
     const { faults = [], handlers = 0, live = {} } = this.census ?? { faults: ['the program left no census'] };
-    // A session that ends with the engine's rules broken fails, whatever the suite checked.
-    if (faults.length || handlers || Object.keys(live).length) {
-      throw new Error(`the stand-in engine's census: ${JSON.stringify(this.census)}`);
+    // A session that ends with the engine's rules broken fails, whatever the suite checked: what
+    // the DLL counted, and what the host saw (a permission or download left to WebView2 itself).
+    if (faults.length || handlers || Object.keys(live).length || this.run.faults.length) {
+      throw new Error(
+        `the stand-in engine's census: ${JSON.stringify(this.census)}; the host's: ${JSON.stringify(this.run.faults)}`,
+      );
     }
   }
 }

@@ -51,9 +51,13 @@ export async function probe(file) {
 
 /** Where the last packet of a media file ends, for a file whose header gives no length (a WebM of Chromium's own recorder). */
 async function lastPacketEnd(file) {
-  const { stdout } = await run("ffprobe", ["-v", "error", "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", file], {
-    maxBuffer: 16 << 20,
-  });
+  const { stdout } = await run(
+    "ffprobe",
+    ["-v", "error", "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", file],
+    {
+      maxBuffer: 16 << 20,
+    },
+  );
   return Math.max(
     ...stdout
       .split("\n")
