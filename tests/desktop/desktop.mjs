@@ -354,7 +354,7 @@ export async function startDesktop({
   // The Windows build's run of the same suites: its program under Wine on the stand-in engine.
   if (process.env.QUARN_WINDOWS_BUILD) {
     const { startWindowsDesktop } = await import('../webview2/desktop.mjs');
-    return startWindowsDesktop({ env });
+    return startWindowsDesktop({ env, args });
   }
   const xvfb = await startXvfb();
   const bus = await startDbus();

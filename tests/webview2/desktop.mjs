@@ -13,8 +13,9 @@ export class WindowsDesktop {
     this.handles = new Map();
     this.nextHandle = 0;
     this.requestedAt = Date.now();
-    // The session's own Downloads folder, as the program's Downloads known folder.
-    this.home = { downloads: run.downloads, remove: () => {} };
+    // The session's own Downloads folder, as the program's Downloads known folder, in a folder of
+    // the session's own (removed when it ends).
+    this.home = { root: run.work, downloads: run.downloads, remove: () => {} };
   }
 
   /** A path here as the program writes it: Wine's name for it. */
@@ -104,9 +105,27 @@ export class WindowsDesktop {
 
   async type(element, text) {
     const handle = this.handles.get(element[ELEMENT]);
+    if (await handle.evaluate((node) => node instanceof HTMLInputElement && node.type === 'file')) {
+      return this.pickFile(handle, text);
+    }
     await handle.focus();
     await handle.evaluate((node) => node.setSelectionRange?.(node.value.length, node.value.length));
     await this.page.keyboard.type(text);
+  }
+
+  // A file input opens WebView2's own file dialog, which no code of the program takes part in;
+  // Chromium's file chooser stands for it, and the user picks `file` there.
+  async pickFile(input, file) {
+    const [chooser] = await Promise.all([this.page.waitForEvent('filechooser'), input.click()]);
+    await chooser.setFiles(file);
+  }
+
+  /**
+   * Presses `button` of the program's message box titled `title`, as the user would; the question
+   * it asked, or '' when none showed within a few seconds.
+   */
+  answerQuestion(title, button) {
+    return this.run.answerQuestion(title, button);
   }
 
   /** The page as Chromium draws it (the Win32 window's frame is Wine's). */
@@ -129,14 +148,19 @@ export class WindowsDesktop {
   async quit() {
     this.census = await this.run.stop();
     const { faults = [], handlers = 0, live = {} } = this.census ?? { faults: ['the program left no census'] };
-    // A session that ends with the engine's rules broken fails, whatever the suite checked.
-    if (faults.length || handlers || Object.keys(live).length) {
-      throw new Error(`the stand-in engine's census: ${JSON.stringify(this.census)}`);
+    // A session that ends with the engine's rules broken fails, whatever the suite checked: what
+    // the DLL counted, and what the host saw (a permission or download left to WebView2 itself).
+    if (faults.length || handlers || Object.keys(live).length || this.run.faults.length) {
+      throw new Error(
+        `the stand-in engine's census: ${JSON.stringify(this.census)}; the host's: ${JSON.stringify(this.run.faults)}`,
+      );
     }
   }
 }
 
-export async function startWindowsDesktop({ env = {} } = {}) {
-  const run = await startStandin({ windowsBuild: process.env.QUARN_WINDOWS_BUILD, env, ownDownloads: true });
+export async function startWindowsDesktop({ env = {}, args = [] } = {}) {
+  // The Linux window's fake camera and microphone are WebKit's; the stand-in's are Chromium's.
+  const fakeCapture = args.includes('--test-mock-capture');
+  const run = await startStandin({ windowsBuild: process.env.QUARN_WINDOWS_BUILD, env, ownDownloads: true, fakeCapture });
   return new WindowsDesktop(run);
 }

@@ -67,6 +67,20 @@ function pageShim() {
           : failure?.({ code: 1, message: 'User denied Geolocation' }),
       );
   }
+  // The camera and microphone are asked for one after the other, as WebView2 raises one event for
+  // each; Chromium then grants what the program allowed (host.mjs, mediaPermission).
+  if (navigator.mediaDevices?.getUserMedia) {
+    const getUserMedia = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+    navigator.mediaDevices.getUserMedia = async (constraints = {}) => {
+      for (const [wanted, kind] of [
+        [constraints.video, 2],
+        [constraints.audio, 1],
+      ]) {
+        if (wanted && (await asked(kind)) !== 1) throw new DOMException('Permission denied', 'NotAllowedError');
+      }
+      return getUserMedia(constraints);
+    };
+  }
   if (navigator.clipboard) {
     const readText = navigator.clipboard.readText.bind(navigator.clipboard);
     navigator.clipboard.readText = () =>
@@ -90,16 +104,41 @@ function pageShim() {
   );
 }
 
+// What the program allowed of the camera (2) or microphone (1), granted to the origin in Chromium,
+// which otherwise refuses both under automation.
+function mediaPermission(context, origin, kind) {
+  const name = { 1: 'microphone', 2: 'camera' }[kind];
+  return name ? context.grantPermissions([name], { origin }) : undefined;
+}
+
+/**
+ * Presses `button` of the program's message box titled `title`, as the user would, inside the
+ * program's Wine desktop; the question it asked, or '' when no such box came.
+ */
+async function answerQuestion({ windowsBuild, desktop, env, work, title, button }) {
+  const result = join(work, `answer-${Date.now()}-${Math.random().toString(16).slice(2)}.txt`);
+  const helper = join(windowsBuild, 'tests', 'webview2', 'answer-question.exe');
+  // Explorer hands the helper to the desktop that runs already and returns; the helper writes its
+  // result once it has answered, or given up.
+  await run_('wine', ['explorer', desktop, windowsPath(helper), title, button, windowsPath(result)], { env });
+  await waitFor(() => existsSync(result), { timeout: 30000, what: `the answer to "${title}"` }).catch(() => {});
+  const asked = existsSync(result) ? readFileSync(result, 'utf8') : '';
+  rmSync(result, { force: true });
+  return asked;
+}
+
 /** The program under Wine against the stand-in; resolves once the page has loaded. */
 export async function startStandin({
   windowsBuild,
   env = {},
   wineEnv = JSON.parse(process.env.QUARN_WINE_ENV || '{}'),
   ownDownloads = false,
+  fakeCapture = false,
 }) {
   const program = join(windowsBuild, 'tests', 'webview2', 'program', 'zolt-quarn.exe');
   const work = mkdtempSync(join(tmpdir(), 'quarn-standin-'));
   const run = {
+    work,
     page: null,
     faults: [],
     settings: {},
@@ -143,6 +182,9 @@ export async function startStandin({
     '--no-first-run',
   ];
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
+  // A camera and microphone that show a test picture and a tone; whether the page may use them is
+  // the program's to say (PermissionRequested), not a flag's.
+  if (fakeCapture) flags.push('--use-fake-device-for-media-stream');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
@@ -174,9 +216,12 @@ export async function startStandin({
     if (isMain(frame)) send({ ev: 'key', ...key });
   });
   await context.exposeBinding('__standinPermission', async ({ frame }, kind) => {
-    const { state } = await ask({ ev: 'permission', uri: toApp(new URL(frame.url()).origin), kind });
+    const origin = new URL(frame.url()).origin;
+    // WebView2 names the requesting origin: the program's own, for its page.
+    const { state } = await ask({ ev: 'permission', uri: origin === PAGE_ORIGIN ? APP_ORIGIN : origin, kind });
     // Left at its default, WebView2 would put its own question to the user.
     if (state === 0) run.faults.push(`permission ${kind} was left to WebView2's own prompt`);
+    if (state === 1) await mediaPermission(context, origin, kind);
     return state;
   });
   await context.addInitScript(pageShim);
@@ -318,7 +363,9 @@ export async function startStandin({
     run.restoreDownloads = () => pointDownloads('%USERPROFILE%\\Downloads');
   }
   run.opened = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').split('\n').filter(Boolean) : []);
-  const child = spawn('wine', ['explorer', `/desktop=quarn-standin-${process.pid}-${run.port},1600x1000`, program], {
+  const desktop = `/desktop=quarn-standin-${process.pid}-${run.port},1600x1000`;
+  run.answerQuestion = (title, button) => answerQuestion({ windowsBuild, desktop, env: programEnv, work, title, button });
+  const child = spawn('wine', ['explorer', desktop, program], {
     env: programEnv,
     stdio: ['ignore', 'inherit', 'inherit'],
   });

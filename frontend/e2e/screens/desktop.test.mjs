@@ -5,11 +5,12 @@ import assert from "node:assert/strict";
 import { mkdir, readdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { startDesktop, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
 import {
   PastedLinks,
   assertCompleteMp4,
   control,
+  injectFault,
   pasteText,
   readCsv,
   shownButton,
@@ -87,6 +88,47 @@ describe("downloads in the desktop program", () => {
     assert.deepEqual(requests[0].json, { url: "https://youtu.be/desk-e2e", option: "original", quality: "1080" });
   });
 });
+
+/** A queue row's state ("waiting", "running", "saved", "failed", "cancelled") and its outcome's line, by its link. */
+function queueRow(link) {
+  return app.execute(
+    `const row = [...document.querySelectorAll(".screen:not([hidden]) .queue-row")]
+       .find((r) => r.querySelector(".queue-link")?.title === arguments[0]);
+     return row && { state: row.classList[1], text: row.lastElementChild.firstElementChild?.textContent ?? "" };`,
+    link,
+  );
+}
+
+/** Waits until the row of `link` is in `state`; its line then. */
+async function rowReaches(link, state, timeout = 150_000) {
+  const row = await waitFor(async () => (await queueRow(link))?.state === state && queueRow(link), {
+    timeout,
+    interval: 250,
+    what: `the row of ${link} to be ${state}`,
+  });
+  return row.text;
+}
+
+/** Presses a row's own button ("Cancel …", "Retry …"). */
+async function pressRowButton(action, link) {
+  await app.click(
+    await app.execute(
+      `return document.querySelector(".screen:not([hidden]) .queue-row button[aria-label=" + JSON.stringify(arguments[0]) + "]");`,
+      `${action} ${link}`,
+    ),
+  );
+}
+
+/** Replaces the text of a link field with `text`, pasted as the clipboard does. */
+async function pasteInto(input, text) {
+  await app.execute(
+    `const input = arguments[0];
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+     input.dispatchEvent(new Event("input", { bubbles: true }));`,
+    input,
+  );
+  await app.execute(`(${pasteText})(arguments[0], arguments[1]);`, input, text);
+}
 
 /** Where the screenshots of this run go, when QUARN_SHOTS_DIR names a folder. */
 async function shoot(name) {
@@ -185,5 +227,47 @@ describe("working in bulk in the desktop program", () => {
     const added = (await readdir(app.home.downloads)).filter((name) => !before.has(name)).sort();
     assert.deepEqual(added, ["tiktok-8801.mp4", "tiktok-8802.mp4", "tiktok-8803.mp4"]);
     for (const name of added) await assertCompleteMp4(path.join(app.home.downloads, name));
+  });
+
+  it("cancels a queued YouTube download while its file streams and retries one that broke off, keeping only whole MP4 files", async () => {
+    await openScreen("YouTube Downloader");
+    const before = await readdir(app.home.downloads);
+    const [cancelled, retried, plain] = ["queue-cancelled", "queue-retried", "queue-plain"].map((id) => `https://youtu.be/${id}`);
+    // Rows run one at a time: the first file the service sends stops halfway and is held open, the
+    // second breaks off halfway, the third comes whole, and so does the second's again.
+    await injectFault(service.origin, { method: "GET", path: "/api/archive/result/*", drop: "stall-mid-body" });
+    await injectFault(service.origin, { method: "GET", path: "/api/archive/result/*", drop: "mid-body" });
+    try {
+      await pasteInto(await field("YouTube link"), [cancelled, retried, plain].join("\n"));
+      const notice = await field("I accept the legal notice");
+      if (!(await app.execute("return arguments[0].checked", notice))) await app.click(notice);
+      await app.click(await button("Download"));
+
+      await rowReaches(cancelled, "running");
+      await waitFor(async () => (await readdir(app.home.downloads)).some((name) => name.endsWith(".part")), {
+        timeout: 150_000,
+        what: "the first file streaming into Downloads",
+      });
+      await pressRowButton("Cancel", cancelled);
+      assert.equal(await rowReaches(cancelled, "cancelled", 15_000), "Download cancelled.");
+
+      assert.equal(await rowReaches(retried, "failed"), "ZOLT Quarn could not complete that request. Retry.");
+      await pressRowButton("Retry", retried);
+      for (const link of [plain, retried]) await rowReaches(link, "saved");
+    } finally {
+      await control(service.origin, "DELETE", "/__test/faults");
+    }
+
+    const names = [retried, plain].map((link) => `youtube-${link.split("/").at(-1)}-1080p.mp4`);
+    for (const [link, name] of [
+      [retried, names[0]],
+      [plain, names[1]],
+    ]) {
+      const file = path.join(app.home.downloads, name);
+      assert.equal((await queueRow(link)).text, `Saved ${app.platformPath(file)}`);
+      await assertCompleteMp4(file);
+    }
+    // Nothing of the cancelled file and no partial file: Downloads holds what it held and the two videos.
+    assert.deepEqual((await readdir(app.home.downloads)).sort(), [...before, ...names].sort());
   });
 });

@@ -1,7 +1,8 @@
-// Transform Studio in the desktop program under Xvfb with WebKitGTK's mock camera and microphone,
-// against the stand-in service on the build's fixed origin: prepare a source, count down, record a
-// reaction (our WebCodecs recorder stands in for the platform's here), record it again, merge, find
-// the MP4 in Downloads, and check the part the stand-in received.
+// Transform Studio in the desktop program under Xvfb with WebKitGTK's mock camera and microphone (or,
+// for the Windows program on the stand-in engine, Chromium's fake devices), against the stand-in
+// service on the build's fixed origin: prepare a source, count down, record a reaction (in WebKitGTK
+// our WebCodecs recorder stands in for the platform's), record it again, merge, find the MP4 in
+// Downloads, and check the part the stand-in received.
 import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -67,7 +68,15 @@ function uploadedParts() {
 
 describe("Transform Studio in the desktop program", () => {
   it("counts down, records, records again, and saves a split-screen merge of the second take", async () => {
-    await openCameraAllowing(app);
+    const questions = await openCameraAllowing(app);
+    // The Windows window asks through message boxes the session reads: WebView2 asks for the camera
+    // and the microphone one at a time. (Under WebDriver, WebKit may grant them without asking.)
+    if (app.answerQuestion) {
+      assert.deepEqual(
+        questions.map((question) => question.split("\n")[0]),
+        ["Allow ZOLT Quarn to use your camera?", "Allow ZOLT Quarn to use your microphone?"],
+      );
+    }
     await waitFor(async () => (await app.execute(MicLevel)) > 0, { timeout: 10_000, what: "the microphone level to move" });
 
     await click(app, "Record reaction");
@@ -95,7 +104,12 @@ describe("Transform Studio in the desktop program", () => {
     const part = uploadedParts().at(-1);
     assert.equal(statSync(part).size, sent.size, "the stand-in wrote the part it logged");
     const uploaded = await probe(part);
-    assert.equal(uploaded.video?.codec_name, "vp8");
+    // The web view's own recorder records VP9 where it takes it (Chromium's, so WebView2's);
+    // elsewhere (WebKitGTK on Debian 12) the studio's WebCodecs recorder writes VP8.
+    const viewRecordsVp9 = await app.execute(
+      `return typeof MediaRecorder !== "undefined" && MediaRecorder.isTypeSupported("video/webm;codecs=vp9,opus");`,
+    );
+    assert.equal(uploaded.video?.codec_name, viewRecordsVp9 ? "vp9" : "vp8");
     assert.deepEqual([uploaded.video.width, uploaded.video.height], [reaction.width, reaction.height]);
     assert.equal(uploaded.audio?.codec_name, "opus");
     assert.ok(uploaded.duration > 2 && uploaded.duration < 6, `an uploaded part of ${uploaded.duration} s`);

@@ -20,13 +20,25 @@ const ShowsText = `
   if (errors.length) return "error: " + errors.join(" | ");
   return document.body.innerText.includes(text) ? "yes" : "";`;
 // The page's policy lets no script read a blob: address, so the recording is judged as the
-// preview plays it.
+// preview plays it. A WebM whose header holds no length (Chromium's own recorder writes none, so
+// the preview says Infinity) gives it once the preview is sought past its end.
 export const PreviewRecording = `
   const done = arguments[arguments.length - 1];
   const preview = document.querySelector('.screen:not([hidden]) video[aria-label="Reaction preview"]');
   const report = () => done({ width: preview.videoWidth, height: preview.videoHeight, duration: preview.duration });
-  if (preview.readyState >= 1) report();
-  else preview.addEventListener("loadedmetadata", report, { once: true });`;
+  const measure = () => {
+    if (Number.isFinite(preview.duration)) return report();
+    const known = () => {
+      if (!Number.isFinite(preview.duration)) return;
+      preview.removeEventListener("durationchange", known);
+      preview.currentTime = 0;
+      report();
+    };
+    preview.addEventListener("durationchange", known);
+    preview.currentTime = Number.MAX_SAFE_INTEGER;
+  };
+  if (preview.readyState >= 1) measure();
+  else preview.addEventListener("loadedmetadata", measure, { once: true });`;
 
 export async function click(app, name) {
   await waitFor(() => app.execute(ClickButton, name), { what: `the button "${name}"` });
@@ -45,23 +57,36 @@ export async function typeInto(app, selector, text) {
 const CameraOn = `return [...document.querySelectorAll(".screen:not([hidden]) button")].some((b) => b.textContent === "Camera on");`;
 
 /**
+ * Presses Allow on the program's camera question when one shows: the question's text where the
+ * session can read it (the Windows window's message box), "" when none showed, null otherwise.
+ */
+async function allowCamera(app) {
+  if (app.answerQuestion) return app.answerQuestion("Camera and microphone", "&Yes");
+  const dialog = (await app.x("xdotool", "search", "--name", "^Camera and microphone$").catch(() => "")).split("\n")[0];
+  if (!dialog) return "";
+  await app.x("xdotool", "windowfocus", "--sync", dialog);
+  await app.x("xdotool", "key", "--clearmodifiers", "alt+a");
+  return null;
+}
+
+/**
  * Opens the camera, answering the program's camera question with Allow as the user would when it
- * asks (a session under automation may be granted without asking).
+ * asks (a session under automation may be granted without asking). Resolves with the questions
+ * whose text the session could read.
  */
 export async function openCameraAllowing(app) {
   await click(app, "Open camera and mic");
+  const questions = [];
   await waitFor(
     async () => {
       if (await app.execute(CameraOn)) return true;
-      const dialog = (await app.x("xdotool", "search", "--name", "^Camera and microphone$").catch(() => "")).split("\n")[0];
-      if (dialog) {
-        await app.x("xdotool", "windowfocus", "--sync", dialog);
-        await app.x("xdotool", "key", "--clearmodifiers", "alt+a");
-      }
+      const asked = await allowCamera(app);
+      if (asked) questions.push(asked);
       return false;
     },
     { interval: 250, what: "the camera to open" },
   );
+  return questions;
 }
 
 export async function mergeAndFind(app, layout) {
@@ -83,9 +108,11 @@ export async function mergeAndFind(app, layout) {
   );
   const [, saved] = /^Saved on this computer\. File: (.+)$/.exec(banner) ?? [];
   assert.ok(saved, banner);
-  assert.equal(path.dirname(saved), app.home.downloads);
-  assert.ok(existsSync(saved));
-  return probe(saved);
+  // The banner names the file as the program's system writes paths.
+  const file = path.join(app.home.downloads, saved.split(/[\\/]/).at(-1));
+  assert.equal(saved, app.platformPath(file));
+  assert.ok(existsSync(file));
+  return probe(file);
 }
 
 /** Signs in as the demo user and opens the studio. */

@@ -45,8 +45,25 @@ export async function probe(file) {
   return {
     video: info.streams.find((stream) => stream.codec_type === "video"),
     audio: info.streams.find((stream) => stream.codec_type === "audio"),
-    duration: Number(info.format?.duration),
+    duration: Number(info.format?.duration) || (await lastPacketEnd(file)),
   };
+}
+
+/** Where the last packet of a media file ends, for a file whose header gives no length (a WebM of Chromium's own recorder). */
+async function lastPacketEnd(file) {
+  const { stdout } = await run(
+    "ffprobe",
+    ["-v", "error", "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", file],
+    {
+      maxBuffer: 16 << 20,
+    },
+  );
+  return Math.max(
+    ...stdout
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => line.split(",").reduce((sum, part) => sum + (Number(part) || 0), 0)),
+  );
 }
 
 /** A short MP4 test clip of the given size with a tone, standing in for a reaction file. */
