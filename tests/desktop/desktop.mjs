@@ -56,6 +56,18 @@ function stopChild(child, signal = 'SIGTERM') {
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+/** Whether startDesktop gives sessions of the Windows program (the Windows build's run of a suite). */
+export const windowsRun = Boolean(process.env.QUARN_WINDOWS_BUILD);
+
+/**
+ * The page script of a bridge call, for a session's executeAsync: its arguments are the command,
+ * its arguments and the callback, which is given { ok: true, value } or { ok: false, error, type }.
+ */
+export const INVOKE_SCRIPT = `const [command, args, done] = arguments;
+   window.__ZOLT_QUARN__.invoke(command, args).then(
+     (value) => done({ ok: true, value }),
+     (error) => done({ ok: false, error, type: typeof error }));`;
+
 /** Waits until `check` returns a truthy value (returned), polling every `interval` ms. */
 export async function waitFor(check, { timeout = 15000, interval = 50, what = 'condition' } = {}) {
   const end = Date.now() + timeout;
@@ -352,9 +364,9 @@ export async function startDesktop({
   beforeProgram,
 } = {}) {
   // The Windows build's run of the same suites: its program under Wine on the stand-in engine.
-  if (process.env.QUARN_WINDOWS_BUILD) {
+  if (windowsRun) {
     const { startWindowsDesktop } = await import('../webview2/desktop.mjs');
-    return startWindowsDesktop({ env, args });
+    return startWindowsDesktop({ env, args, home });
   }
   const xvfb = await startXvfb();
   const bus = await startDbus();
@@ -432,14 +444,7 @@ export class Desktop {
 
   /** Calls a command over the program's bridge: { ok: true, value } or { ok: false, error }. */
   invoke(command, args) {
-    return this.executeAsync(
-      `const [command, args, done] = arguments;
-       window.__ZOLT_QUARN__.invoke(command, args).then(
-         (value) => done({ ok: true, value }),
-         (error) => done({ ok: false, error, type: typeof error }));`,
-      command,
-      args,
-    );
+    return this.executeAsync(INVOKE_SCRIPT, command, args);
   }
 
   /** Polls a page script until it returns a truthy value. */

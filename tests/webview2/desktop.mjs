@@ -3,19 +3,28 @@
 // end-to-end suites written against the Linux window run against the Windows one unchanged. The
 // page is driven through Chromium instead of WebDriver; what only the GTK window has (its X
 // window, D-Bus) is not offered, and says so.
+import { INVOKE_SCRIPT, waitFor } from '../desktop/desktop.mjs';
 import { startStandin, windowsPath } from './host.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
+// xdotool's names of the keys the suites press, as Chromium's keyboard names them.
+const KEY_NAMES = { ctrl: 'Control', shift: 'Shift', alt: 'Alt', equal: 'Equal', minus: 'Minus', Escape: 'Escape' };
+const chromiumKeys = (keys) =>
+  keys
+    .split('+')
+    .map((key) => KEY_NAMES[key] ?? (/^\d$/.test(key) ? `Digit${key}` : /^[a-z]$/.test(key) ? `Key${key.toUpperCase()}` : key))
+    .join('+');
+
 export class WindowsDesktop {
-  constructor(run) {
+  constructor(run, home) {
     this.run = run;
     this.handles = new Map();
     this.nextHandle = 0;
     this.requestedAt = Date.now();
-    // The session's own Downloads folder, as the program's Downloads known folder, in a folder of
-    // the session's own (removed when it ends).
-    this.home = { root: run.work, downloads: run.downloads, remove: () => {} };
+    // The Downloads known folder of the session: the given home's, or one of the session's own
+    // (removed when it ends).
+    this.home = home ?? { root: run.work, downloads: run.downloads, remove: () => {} };
   }
 
   /** A path here as the program writes it: Wine's name for it. */
@@ -64,18 +73,10 @@ export class WindowsDesktop {
   }
 
   invoke(command, args) {
-    return this.executeAsync(
-      `const [command, args, done] = arguments;
-       window.__ZOLT_QUARN__.invoke(command, args).then(
-         (value) => done({ ok: true, value }),
-         (error) => done({ ok: false, error, type: typeof error }));`,
-      command,
-      args,
-    );
+    return this.executeAsync(INVOKE_SCRIPT, command, args);
   }
 
-  async waitFor(script, options = {}) {
-    const { waitFor } = await import('../desktop/desktop.mjs');
+  waitFor(script, options = {}) {
     return waitFor(() => this.execute(script), options);
   }
 
@@ -145,22 +146,62 @@ export class WindowsDesktop {
     return this.run.child.pid;
   }
 
+  /** Keys pressed in the page, as the user types them into the view (xdotool's names: "ctrl+2"). */
+  press(keys) {
+    return this.page.keyboard.press(chromiumKeys(keys));
+  }
+
+  /** The Win32 window's title, as the stand-in last read it back from the view's parent window. */
+  windowTitle() {
+    return this.run.windowTitles.at(-1) ?? '';
+  }
+
+  /** Right-clicks the first element `selector` matches; the menu WebView2 shows then: item names, or null. */
+  async rightClick(selector) {
+    const asked = this.run.menus.length;
+    await this.page.click(selector, { button: 'right' });
+    await waitFor(() => this.run.menus.length > asked, { what: `the context menu of ${selector}` });
+    return this.run.menus.at(-1);
+  }
+
+  /** The addresses and files the program handed to the desktop (files as file:// addresses). */
+  opened() {
+    return this.run.opened();
+  }
+
+  /** The folders the program had Wine's explorer show (as Wine names them). */
+  shownFolders() {
+    return this.run.shownFolders();
+  }
+
+  /** Waits for the program to end; its exit status. */
+  exited(options) {
+    return this.run.exited(options);
+  }
+
   async quit() {
     this.census = await this.run.stop();
     const { faults = [], handlers = 0, live = {} } = this.census ?? { faults: ['the program left no census'] };
-    // A session that ends with the engine's rules broken fails, whatever the suite checked: what
-    // the DLL counted, and what the host saw (a permission or download left to WebView2 itself).
+    // A session that ends with the engine's rules broken, or the program not ending as a closed
+    // window ends it, fails, whatever the suite checked: what the DLL counted, and what the host saw
+    // (a permission or download left to WebView2 itself).
     if (faults.length || handlers || Object.keys(live).length || this.run.faults.length) {
       throw new Error(
         `the stand-in engine's census: ${JSON.stringify(this.census)}; the host's: ${JSON.stringify(this.run.faults)}`,
       );
     }
+    if (this.run.status !== 0) throw new Error(`the program ended with exit status ${this.run.status}`);
   }
 }
 
-export async function startWindowsDesktop({ env = {}, args = [] } = {}) {
+export async function startWindowsDesktop({ env = {}, args = [], home } = {}) {
   // The Linux window's fake camera and microphone are WebKit's; the stand-in's are Chromium's.
   const fakeCapture = args.includes('--test-mock-capture');
-  const run = await startStandin({ windowsBuild: process.env.QUARN_WINDOWS_BUILD, env, ownDownloads: true, fakeCapture });
-  return new WindowsDesktop(run);
+  const run = await startStandin({
+    windowsBuild: process.env.QUARN_WINDOWS_BUILD,
+    env,
+    fakeCapture,
+    ...(home ? { downloads: home.downloads } : { ownDownloads: true }),
+  });
+  return new WindowsDesktop(run, home);
 }

@@ -244,6 +244,7 @@ describe('the Windows window on the stand-in engine', () => {
       await page.keyboard.press('Control+KeyW');
       const census = await run.ended();
       assert.deepEqual(census, { faults: [], handlers: 0, live: {} });
+      assert.equal(await run.exited(), 0);
       assert.deepEqual(run.faults, []);
       assert.deepEqual(readdirSync(run.downloads), []);
     } finally {

@@ -9,9 +9,12 @@
 //   run.page                                                  // the Chromium page (playwright)
 //   run.faults                                                // what the stand-in found wrong
 //   run.killPage();                                           // the page's process dies
+//   run.menus                                                 // each context menu: the items shown, or null
+//   run.opened(), run.shownFolders()                          // what reached the desktop browser, Wine's explorer
+//   await run.exited();                                       // the program's exit status, once it has ended
 //   const census = await run.stop();                          // closes the window, waits, reads the census
 import { execFile, spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -34,6 +37,18 @@ export const windowsPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
 
 export const toPage = (uri) => (uri.startsWith(`${APP_ORIGIN}/`) ? PAGE_ORIGIN + uri.slice(APP_ORIGIN.length) : uri);
 export const toApp = (url) => (url.startsWith(`${PAGE_ORIGIN}/`) ? APP_ORIGIN + url.slice(PAGE_ORIGIN.length) : url);
+
+// The context menu WebView2 offers, by its items' names (the English labels in lower camel case):
+// the edit menu in a text field, the browser's page menu anywhere else.
+export const defaultMenu = (editable) =>
+  editable
+    ? ['emoji', 'undo', 'redo', 'cut', 'copy', 'paste', 'pasteAsPlainText', 'selectAll', 'spellCheck', 'inspect']
+    : ['back', 'forward', 'reload', 'saveAs', 'print', 'inspect'];
+
+// F5 and Ctrl+R, which WebView2 itself answers with a reload when the program leaves them to it and
+// the browser's keys are on.
+const VK_F5 = 0x74;
+const leftToReload = ({ key, ctrl, alt, handled }) => !handled && !alt && (key === VK_F5 || (ctrl && key === 0x52));
 
 // chrome.webview as WebView2 gives it to every document, before the program's own scripts; and the
 // page's title, window.open and accelerator keys reported to the host.
@@ -93,6 +108,13 @@ function pageShim() {
     title();
     new MutationObserver(title).observe(document.head, { subtree: true, childList: true, characterData: true });
   });
+  // WebView2 raises ContextMenuRequested for a right click the page itself did not take.
+  window.addEventListener('contextmenu', (event) => {
+    if (event.defaultPrevented) return;
+    const target = event.composedPath()[0];
+    const editable = target instanceof Element && target.matches('input, textarea, [contenteditable=""], [contenteditable=true]');
+    window.__standinContextMenu(editable);
+  });
   window.addEventListener(
     'keydown',
     (event) => {
@@ -127,6 +149,39 @@ async function answerQuestion({ windowsBuild, desktop, env, work, title, button 
   return asked;
 }
 
+// The default program for videos in the prefix: winebrowser, which hands the file, as a file://
+// address, to the recorder of the "Browsers" list, so that a video the program opens is recorded as
+// an address is. (Wine reads file types from HKCR alone, not from the user's classes.)
+const videoClass = 'HKCR\\QuarnStandin.Video';
+async function recordOpenedVideos(env) {
+  const reg = (...args) => run_('wine', ['reg', 'add', ...args, '/f'], { env });
+  await reg('HKCR\\.mp4', '/ve', '/d', 'QuarnStandin.Video');
+  await reg(`${videoClass}\\shell\\open\\command`, '/ve', '/d', 'C:\\windows\\system32\\winebrowser.exe "%1"');
+}
+async function forgetOpenedVideos(env) {
+  for (const key of ['HKCR\\.mp4', videoClass]) await run_('wine', ['reg', 'delete', key, '/f'], { env });
+}
+
+// The explorer windows the run's programs opened (Wine's shell shows a folder, and a file in its
+// folder, there): processes of the run's prefix, with its stand-in port in their environment, that
+// run explorer.exe on a folder rather than as the virtual desktop.
+function explorerWindows(env) {
+  const windows = [];
+  for (const name of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      const environment = readFileSync(`/proc/${name}/environ`, 'utf8').split('\0');
+      if (!environment.includes(`QUARN_STANDIN_PORT=${env.QUARN_STANDIN_PORT}`)) continue;
+      const [command, ...args] = readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0').filter(Boolean);
+      if (/\\explorer\.exe$/i.test(command) && args.length === 1 && !args[0].startsWith('/')) {
+        windows.push({ pid: Number(name), folder: args[0] });
+      }
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return windows;
+}
+
 /** The program under Wine against the stand-in; resolves once the page has loaded. */
 export async function startStandin({
   windowsBuild,
@@ -134,8 +189,10 @@ export async function startStandin({
   wineEnv = JSON.parse(process.env.QUARN_WINE_ENV || '{}'),
   ownDownloads = false,
   fakeCapture = false,
+  downloads,
 }) {
-  const program = join(windowsBuild, 'tests', 'webview2', 'program', 'zolt-quarn.exe');
+  const programDir = join(windowsBuild, 'tests', 'webview2', 'program');
+  const program = join(programDir, 'zolt-quarn.exe');
   const work = mkdtempSync(join(tmpdir(), 'quarn-standin-'));
   const run = {
     work,
@@ -145,10 +202,10 @@ export async function startStandin({
     hello: null,
     log: [],
     closed: false,
-    exited: null,
     zoom: 1,
     downloadDecisions: [],
     windowTitles: [],
+    menus: [],
   };
   let socket;
   let nextId = 0;
@@ -223,6 +280,10 @@ export async function startStandin({
     if (state === 0) run.faults.push(`permission ${kind} was left to WebView2's own prompt`);
     if (state === 1) await mediaPermission(context, origin, kind);
     return state;
+  });
+  await context.exposeBinding('__standinContextMenu', async ({ frame }, editable) => {
+    const { shown } = await ask({ ev: 'contextMenu', editable, items: defaultMenu(editable) });
+    run.menus.push(shown);
   });
   await context.addInitScript(pageShim);
 
@@ -321,12 +382,14 @@ export async function startStandin({
         })
         .catch(() => {});
     },
-    keyHandled: () => {},
+    keyHandled: (key) => {
+      if (leftToReload(key) && run.settings.browserKeys !== false) reload().catch(() => {});
+    },
     windowTitle: ({ title }) => run.windowTitles.push(title),
     close: () => (run.closed = true),
     fault: ({ what }) => run.faults.push(what),
   };
-  const answers = new Set(['answer', 'navigationDecision', 'permissionAnswer', 'downloadDecision']);
+  const answers = new Set(['answer', 'navigationDecision', 'permissionAnswer', 'downloadDecision', 'contextMenuShown']);
 
   const display = await startXvfb({ screen: '1600x1000x24' });
   run.xvfb = display;
@@ -348,11 +411,13 @@ export async function startStandin({
   await run_('wine', ['reg', 'add', 'HKCU\\Software\\Wine\\WineBrowser', '/v', 'Browsers', '/d', recorder, '/f'], {
     env: programEnv,
   });
-  if (ownDownloads) {
-    // A Downloads folder of the run's own, as the user's Downloads known folder (the prefix's
-    // registry, which every program of the prefix shares: the Windows tests run one at a time).
-    run.downloads = join(work, 'Downloads');
-    mkdirSync(run.downloads);
+  await recordOpenedVideos(programEnv);
+  if (ownDownloads || downloads) {
+    // A Downloads folder of the run's own (or the one given), as the user's Downloads known folder
+    // (the prefix's registry, which every program of the prefix shares: the Windows tests run one
+    // at a time).
+    run.downloads = downloads ?? join(work, 'Downloads');
+    if (!downloads) mkdirSync(run.downloads);
     const folders = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
     const downloadsId = '{374DE290-123F-4565-9164-39C4925E467B}';
     const pointDownloads = (folder) =>
@@ -363,9 +428,15 @@ export async function startStandin({
     run.restoreDownloads = () => pointDownloads('%USERPROFILE%\\Downloads');
   }
   run.opened = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').split('\n').filter(Boolean) : []);
+  run.shownFolders = () => explorerWindows(programEnv).map(({ folder }) => folder);
+
+  // The program runs under a launcher that writes down its exit status, which the virtual desktop
+  // does not pass on.
+  const statusFile = join(work, 'exit-status.txt');
+  const launcher = windowsPath(join(programDir, 'exit_status.exe'));
   const desktop = `/desktop=quarn-standin-${process.pid}-${run.port},1600x1000`;
   run.answerQuestion = (title, button) => answerQuestion({ windowsBuild, desktop, env: programEnv, work, title, button });
-  const child = spawn('wine', ['explorer', desktop, program], {
+  const child = spawn('wine', ['explorer', desktop, launcher, windowsPath(statusFile), windowsPath(program)], {
     env: programEnv,
     stdio: ['ignore', 'inherit', 'inherit'],
   });
@@ -402,6 +473,11 @@ export async function startStandin({
   };
 
   run.census = () => (existsSync(censusFile) ? JSON.parse(readFileSync(censusFile, 'utf8')) : null);
+  /** Waits for the program to end; its exit status. */
+  run.exited = async ({ timeout = 20000 } = {}) => {
+    await waitFor(() => existsSync(statusFile), { timeout, what: "the program's exit status" });
+    return Number(readFileSync(statusFile, 'utf8').trim());
+  };
   /** Waits for the program to end by itself (its window closed); the census it left. */
   run.ended = async ({ timeout = 20000 } = {}) => {
     await waitFor(() => existsSync(censusFile), { timeout, what: 'the program to end' });
@@ -415,7 +491,12 @@ export async function startStandin({
       await waitFor(() => existsSync(censusFile), { timeout: 15000, what: 'the program to end' }).catch(() => {});
     }
     const census = run.census();
+    // The launcher writes the status just after the program has gone.
+    run.status = await run.exited({ timeout: 5000 }).catch(() => null);
+    // Wine's explorer keeps a folder it shows open in the run's own virtual desktop, which goes too.
+    for (const { pid } of explorerWindows(programEnv)) process.kill(pid, 'SIGKILL');
     child.kill('SIGKILL');
+    await forgetOpenedVideos(programEnv).catch(() => {});
     await run.restoreDownloads?.().catch(() => {});
     await context.close().catch(() => {});
     await display.stop();

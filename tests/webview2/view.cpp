@@ -1,6 +1,7 @@
 // The stand-in's environment, controller, view, settings and profile, and the loader's one export.
 // What the program asks of the view goes to the host as a message; what the host reports comes back
 // as the view's events, raised on the UI thread.
+#include "context_menu.h"
 #include "event_args.h"
 #include "link.h"
 #include "shell/win32/wide_text.h"
@@ -260,6 +261,7 @@ class View final : public Object<StubICoreWebView2_13, IID_ICoreWebView2, IID_IC
     return S_OK;
   }
   void raise_request(const Json& event);
+  void raise_context_menu(const Json& event);
 
   ComPtr<Settings> settings_ = make<Settings>();
   ComPtr<Profile> profile_ = make<Profile>();
@@ -313,6 +315,12 @@ void View::raise_request(const Json& event) {
   args->handled();
 }
 
+void View::raise_context_menu(const Json& event) {
+  const auto args = make<ContextMenuArgs>(event);
+  menus_.raise(this, args.Get());
+  Link::send({{"op", "contextMenuShown"}, {"id", event.value("id", 0)}, {"shown", args->shown()}});
+}
+
 void View::on_event(const Json& event) {
   if (closed_) return;
   const std::string kind = event.value("ev", "");
@@ -363,6 +371,8 @@ void View::on_event(const Json& event) {
                 {"id", event.value("id", 0)},
                 {"cancel", args->cancelled()},
                 {"handled", args->handled()}});
+  } else if (kind == "contextMenu") {
+    raise_context_menu(event);
   } else if (kind == "executed") {
     const auto found = scripts_.find(event.value("id", 0));
     if (found == scripts_.end()) return;
@@ -455,7 +465,12 @@ class Controller final : public Object<StubICoreWebView2Controller, IID_ICoreWeb
         event.value("key", 0u));
     keys_.raise(this, args.Get());
     SetKeyboardState(saved);
-    Link::send({{"op", "keyHandled"}, {"handled", args->handled()}});
+    // The key goes with the answer: one the program leaves alone is the view's to act on.
+    Link::send({{"op", "keyHandled"},
+                {"key", event.value("key", 0u)},
+                {"ctrl", event.value("ctrl", false)},
+                {"alt", event.value("alt", false)},
+                {"handled", args->handled()}});
   }
 
   HWND parent_;

@@ -4,6 +4,11 @@
 // download that ends in the background and its click, the window title while work runs, the
 // colour scheme, the context menu, Ctrl+2, Ctrl+R, zoom and Ctrl+Q. The stand-in service runs on
 // the port the program was built to talk to.
+//
+// Against the Windows program (the stand-in engine under Wine), the same cases check the same
+// behaviour where the Windows window has it: keys typed into the view, the Win32 window's title,
+// the context menu as the program trims WebView2's, the folder Wine's explorer shows, the video
+// handed to the default program, and the exit status on Ctrl+Q.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
@@ -19,6 +24,7 @@ import {
   startDesktop,
   startDevservice,
   waitFor,
+  windowsRun,
 } from "../../../tests/desktop/desktop.mjs";
 import { control, shownButton, shownField, signInDesktop } from "../screens/support.mjs";
 
@@ -46,13 +52,20 @@ const field = (label) => shownField(app, label);
 const button = (text) => shownButton(app, text);
 
 const shownScreen = () => app.execute(`return document.querySelector("h1").textContent`);
-const title = () => app.x("xdotool", "getwindowname", windowId);
+const title = () => (windowsRun ? app.windowTitle() : app.x("xdotool", "getwindowname", windowId));
 
 /** Real key presses from the X server, as a user's keyboard gives them, into the focused window. */
 async function press(keys) {
+  if (windowsRun) return app.press(keys);
   await app.x("xdotool", "windowfocus", "--sync", windowId);
   await app.x("xdotool", "key", "--clearmodifiers", keys);
 }
+
+// What the Windows window cannot show the same way, and why.
+const NO_PORTAL =
+  "the Windows window has no settings portal: it leaves the colour scheme to the system (AUTO), which the glue suite checks";
+const NO_NOTIFICATION =
+  "Wine shows the finished-work notice as a tray balloon that no test can read or click; the title is checked below";
 
 /** Gives the keyboard focus to another window, so the program's window is not the active one. */
 async function focusElsewhere() {
@@ -71,7 +84,7 @@ before(async () => {
   home = makeHome();
   recorder = registerOpenRecorder(home, ["video/mp4"]);
   app = await startDesktop({ home, beforeProgram: startFakes });
-  windowId = await app.windowId();
+  if (!windowsRun) windowId = await app.windowId();
   await signInDesktop(app);
 });
 
@@ -83,7 +96,7 @@ after(async () => {
 });
 
 describe("the desktop program as an application", () => {
-  it("follows the settings portal's dark preference", async () => {
+  it("follows the settings portal's dark preference", { skip: windowsRun && NO_PORTAL }, async () => {
     assert.deepEqual(calls("Read"), ["Read org.freedesktop.appearance color-scheme"]);
     await app.waitFor(`return matchMedia("(prefers-color-scheme: dark)").matches`, { what: "the dark scheme" });
   });
@@ -93,51 +106,82 @@ describe("the desktop program as an application", () => {
     await waitFor(async () => (await shownScreen()) === "TikTok Downloader", { what: "the TikTok Downloader" });
   });
 
-  it("notifies once of a download that ends in the background, names it in the title, and brings it back", async () => {
-    await app.type(await field("TikTok link"), "https://www.tiktok.com/@demo/video/7301");
-    await app.click(await button("Download"));
-    await waitFor(async () => /^Downloading.* — ZOLT Quarn$/.test(await title()), { what: "the title naming the download" });
-    const other = await focusElsewhere();
-    try {
-      await waitFor(() => calls("Notify").length > 0, { timeout: 150_000, interval: 250, what: "the notification" });
-      await sleep(500);
-      const [notify, ...more] = calls("Notify");
-      assert.deepEqual(more, []);
-      const saved = path.join(home.downloads, "tiktok-7301.mp4");
-      assert.match(notify, /^Notify (\d+) TikTok Downloader \| (.*)$/);
-      assert.equal(notify.replace(/^Notify \d+ /, ""), `TikTok Downloader | Saved ${saved}`);
-      assert.equal(await title(), "ZOLT Quarn");
+  it(
+    "notifies once of a download that ends in the background, names it in the title, and brings it back",
+    {
+      skip: windowsRun && NO_NOTIFICATION,
+    },
+    async () => {
+      await app.type(await field("TikTok link"), "https://www.tiktok.com/@demo/video/7301");
+      await app.click(await button("Download"));
+      await waitFor(async () => /^Downloading.* — ZOLT Quarn$/.test(await title()), { what: "the title naming the download" });
+      const other = await focusElsewhere();
+      try {
+        await waitFor(() => calls("Notify").length > 0, { timeout: 150_000, interval: 250, what: "the notification" });
+        await sleep(500);
+        const [notify, ...more] = calls("Notify");
+        assert.deepEqual(more, []);
+        const saved = path.join(home.downloads, "tiktok-7301.mp4");
+        assert.match(notify, /^Notify (\d+) TikTok Downloader \| (.*)$/);
+        assert.equal(notify.replace(/^Notify \d+ /, ""), `TikTok Downloader | Saved ${saved}`);
+        assert.equal(await title(), "ZOLT Quarn");
 
-      // The user moved on to another screen; clicking the notification shows the download again.
-      await app.click(await app.execute(`return document.querySelector(".nav-btn")`));
-      assert.equal(await shownScreen(), "TikTok Finder");
-      fakes.stdin.write(`click ${notify.split(" ")[1]}\n`);
-      await waitFor(async () => (await shownScreen()) === "TikTok Downloader", { what: "the screen of the notification" });
-    } finally {
-      other.kill();
-    }
-  });
+        // The user moved on to another screen; clicking the notification shows the download again.
+        await app.click(await app.execute(`return document.querySelector(".nav-btn")`));
+        assert.equal(await shownScreen(), "TikTok Finder");
+        fakes.stdin.write(`click ${notify.split(" ")[1]}\n`);
+        await waitFor(async () => (await shownScreen()) === "TikTok Downloader", { what: "the screen of the notification" });
+      } finally {
+        other.kill();
+      }
+    },
+  );
+
+  if (windowsRun) {
+    it("names the download in the window's title while it runs, and saves it", async () => {
+      await app.type(await field("TikTok link"), "https://www.tiktok.com/@demo/video/7301");
+      await app.click(await button("Download"));
+      await waitFor(async () => /^Downloading.* — ZOLT Quarn$/.test(await title()), { what: "the title naming the download" });
+      const saved = `return document.querySelector(".screen:not([hidden]) .banner")?.textContent.match(/^Saved .*/)?.[0]`;
+      const banner = await app.waitFor(saved, {
+        timeout: 150_000,
+        interval: 250,
+        what: "the saved download",
+      });
+      assert.ok(banner.startsWith(`Saved ${app.platformPath(path.join(home.downloads, "tiktok-7301.mp4"))}`), banner);
+      assert.deepEqual(await readdir(home.downloads), ["tiktok-7301.mp4"]);
+      await waitFor(async () => (await title()) === "ZOLT Quarn", { what: "the title without the download" });
+    });
+  }
 
   it("shows the saved file in the file manager and opens it, and opens nothing it did not save", async () => {
     const saved = path.join(home.downloads, "tiktok-7301.mp4");
+    // Windows: Wine's shell shows the folder holding the file in its explorer, and the default
+    // program for videos records the file as a file:// address.
+    const opened = () => (windowsRun ? app.opened().filter((entry) => entry.startsWith("file:")) : recorder.opened());
     await app.click(await button("Show in folder"));
-    await waitFor(() => calls("ShowItems").length > 0, { what: "the file manager call" });
-    assert.deepEqual(calls("ShowItems"), [`ShowItems file://${saved}`]);
+    if (windowsRun) {
+      await waitFor(() => app.shownFolders().length > 0, { what: "the folder in Wine's explorer" });
+      assert.deepEqual(app.shownFolders(), [app.platformPath(home.downloads)]);
+    } else {
+      await waitFor(() => calls("ShowItems").length > 0, { what: "the file manager call" });
+      assert.deepEqual(calls("ShowItems"), [`ShowItems file://${saved}`]);
+    }
 
     await app.click(await button("Open"));
-    await waitFor(() => recorder.opened().length > 0, { what: "the video player" });
-    assert.match(recorder.opened()[0], new RegExp(`^(file://)?${saved}$`));
+    await waitFor(() => opened().length > 0, { what: "the video player" });
+    assert.match(opened()[0], new RegExp(`^(file://)?${saved}$`));
 
     const planted = path.join(home.downloads, "planted.mp4");
     writeFileSync(planted, "not saved by the program");
     for (const candidate of [planted, `${saved}/../tiktok-7301.mp4`, home.downloads, "/bin/sh"]) {
-      assert.deepEqual(await app.invoke("open_saved_file", { path: candidate }), {
+      assert.deepEqual(await app.invoke("open_saved_file", { path: app.platformPath(candidate) }), {
         ok: false,
         error: "ZOLT Quarn only opens videos it saved since it started.",
         type: "string",
       });
     }
-    assert.equal(recorder.opened().length, 1);
+    assert.equal(opened().length, 1);
   });
 
   it("lists the saved file under Saved files and shows it in its folder from there", async () => {
@@ -155,8 +199,15 @@ describe("the desktop program as an application", () => {
         `return [...document.querySelectorAll(".saved-files button")].find((b) => b.textContent === "Show in folder")`,
       ),
     );
-    await waitFor(() => calls("ShowItems").length > before, { what: "the file manager call" });
-    assert.equal(calls("ShowItems").at(-1), `ShowItems file://${saved}`);
+    if (windowsRun) {
+      // Wine's explorer shows the folder again in the window it has open: the call must not fail.
+      await sleep(1000);
+      assert.equal(await app.execute(`return document.querySelector(".saved-files [role=alert]")?.textContent ?? null`), null);
+      assert.deepEqual(app.shownFolders(), [app.platformPath(home.downloads)]);
+    } else {
+      await waitFor(() => calls("ShowItems").length > before, { what: "the file manager call" });
+      assert.equal(calls("ShowItems").at(-1), `ShowItems file://${saved}`);
+    }
     await app.click(
       await app.execute(`return [...document.querySelectorAll(".saved-files button")].find((b) => b.textContent === "Close")`),
     );
@@ -212,6 +263,12 @@ describe("the desktop program as an application", () => {
   });
 
   it("offers only the edit actions in a text field and no menu anywhere else", async () => {
+    if (windowsRun) {
+      // WebView2's own menu, as the program leaves it: none on the page, the edit items in a field.
+      assert.equal(await app.rightClick("h1"), null);
+      assert.deepEqual(await app.rightClick(".screen:not([hidden]) input"), ["cut", "copy", "paste", "selectAll"]);
+      return;
+    }
     const menus = async () => {
       const heights = [];
       const windows = (await app.x("xdotool", "search", "--onlyvisible", "--classname", "").catch(() => "")).split("\n");
@@ -254,6 +311,11 @@ describe("the desktop program as an application", () => {
   });
 
   it("ends the process on Ctrl+Q", async () => {
+    if (windowsRun) {
+      await press("ctrl+q");
+      assert.equal(await app.exited({ timeout: 10_000 }), 0);
+      return;
+    }
     const pid = app.programPid();
     await press("ctrl+q");
     await waitFor(
