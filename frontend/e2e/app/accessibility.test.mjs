@@ -1,7 +1,7 @@
 // The real window as a screen reader reads it, over AT-SPI on the session's private accessibility
-// bus: the application's name, what is announced as sign-in fails and as a download ends (each
-// outcome and each error once, errors assertively), which navigation button is the current screen,
-// and field names that are their labels alone. The stand-in service runs on the build's port.
+// bus: the application's name, what is announced as sign-in fails, as a download ends and as a
+// creator search finishes (each outcome and each error once, errors assertively), which navigation
+// button is the current screen, and field names that are their labels alone. The stand-in service runs on the build's port.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { objects, startAccessibility } from "../../../tests/desktop/accessibility.mjs";

@@ -30,7 +30,15 @@ interface Search {
 function Finder({ busy, stopped = false, failed = false, rows = [] }: Search) {
   return (
     <FinderResults busy={busy} stopped={stopped} failed={failed} empty="No creators matched">
-      <ResultCards rows={rows} choices={choices} textsOf={textsOf} exportPrefix="creators" table={table} keyOf={keyOf} card={card} />
+      <ResultCards
+        rows={rows}
+        choices={choices}
+        textsOf={textsOf}
+        exportPrefix="creators"
+        table={table}
+        keyOf={keyOf}
+        card={card}
+      />
     </FinderResults>
   );
 }
