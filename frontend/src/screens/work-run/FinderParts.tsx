@@ -93,7 +93,8 @@ export function FinderResults({ busy, stopped, failed, empty, children }: Finder
   const counter = useRef("");
   const wasBusy = useRef(busy);
   const [told, setTold] = useState("");
-  // After the counter's own effect, so its words are those of the list this end shows.
+  // React runs the counter's effect, a child's, before this one: its words are those of the list
+  // on screen as the search ends.
   useEffect(() => {
     const finished = wasBusy.current && !busy && !stopped && !failed;
     wasBusy.current = busy;
