@@ -1,7 +1,7 @@
 // The real window as a screen reader reads it, over AT-SPI on the session's private accessibility
-// bus: the application's name, what is announced as sign-in fails and as a download ends (each
-// outcome and each error once, errors assertively), which navigation button is the current screen,
-// and field names that are their labels alone. The stand-in service runs on the build's port.
+// bus: the application's name, what is announced as sign-in fails, as a download ends and as a
+// creator search finishes (each outcome and each error once, errors assertively), which navigation
+// button is the current screen, and field names that are their labels alone. The stand-in service runs on the build's port.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { objects, startAccessibility } from "../../../tests/desktop/accessibility.mjs";
@@ -192,6 +192,50 @@ describe("the window through a screen reader", () => {
          return [...banner.childNodes].filter((n) => !n.classList?.contains("saved-actions")).map((n) => n.textContent).join("");`,
       );
       assert.deepEqual(said, expected(banner), link);
+    }
+  });
+
+  it("says a creator search's stages politely as they come, and how it finished once, in the words on screen", async () => {
+    await openScreen("TikTok Finder");
+    const polite = (text) => ({ live: "polite", text });
+    const ended = `return !!document.querySelector(".screen:not([hidden]) section[aria-busy=false]")`;
+    // The service starts the search after a while, so that the line's first stage is there to be
+    // heard; its reports then come in turn, each for a poll. The count in a stage's sentence
+    // changes at every report, unheard.
+    const slowStart = { path: "/api/v1/discovery/search", method: "POST", delayMs: 1500 };
+    const creator = (id) => ({ id, username: id, displayName: `Creator ${id}`, followerCount: 1200, fitScore: 60 });
+    const report = (stage, rows) => ({
+      path: "/api/v1/discovery/runs/*",
+      method: "GET",
+      status: 200,
+      body: { ok: true, searchRunId: "run_heard", pending: stage !== "complete", stage, partialItems: rows, items: rows },
+    });
+    const cases = [
+      [[report("complete", [])], [], "No creators matched"],
+      [
+        [
+          report("verifying_profiles", [creator("a1")]),
+          report("ranking", [creator("a1"), creator("a2")]),
+          report("ranking", [creator("a1"), creator("a2"), creator("a3")]),
+          report("complete", [creator("a1"), creator("a2"), creator("a3")]),
+        ],
+        [polite("Checking each profile. 1 so far."), polite("Ranking the matches. 2 so far.")],
+        "3 shown",
+      ],
+    ];
+    for (const [reports, stages, outcome] of cases) {
+      await replaceText("Who are you looking for?", "cooking");
+      for (const answer of [slowStart, ...reports]) await control(service.origin, "POST", "/__test/faults", answer);
+      const said = await announcedDuring(async () => app.click(await shownButton(app, "Search TikTok")), ended);
+      assert.deepEqual(
+        said,
+        [polite("Looking through creators."), polite("Waiting in the queue."), ...stages, polite(outcome)],
+        outcome,
+      );
+      const shown = await app.execute(
+        `return document.querySelector(".screen:not([hidden])").querySelector(".result-tools .pill, .results .panel h3").textContent;`,
+      );
+      assert.equal(shown, outcome, "the words told are those on screen");
     }
   });
 });

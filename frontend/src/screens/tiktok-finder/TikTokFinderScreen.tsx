@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { Banner, EmptyPanel, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
-import { CountryField, SearchControls, StoppedNote, useSearchStop } from "../work-run/FinderParts";
+import { CountryField, FinderResults, SearchControls, StoppedNote, useSearchStop } from "../work-run/FinderParts";
 import { noteBalanceWhile } from "../work-run/credits";
 import { useInputError } from "../work-run/inputError";
 import { ResultCards } from "../work-run/ResultCards";
@@ -16,6 +16,7 @@ import { runCreatorSearch, type FinderView } from "./searchRun";
 import "./TikTokFinderScreen.css";
 
 const creatorCard = (row: CreatorRow) => <CreatorCard row={row} />;
+const NoCreatorsMatched = "No creators matched";
 
 export function TikTokFinderScreen({ session }: { session: AppSession }) {
   const [phrase, setPhrase] = useState("");
@@ -106,7 +107,7 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           progress={stage || LookingThroughCreators}
         />
       </div>
-      <div className="results">
+      <FinderResults busy={busy} stopped={stop.stopped} failed={error !== ""} empty={NoCreatorsMatched}>
         {shownError && <Banner kind="error">{shownError}</Banner>}
         <StoppedNote stopped={stop.stopped} busy={busy} />
         {quiet && !busy && !searched && (
@@ -116,7 +117,7 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           />
         )}
         {quiet && !busy && searched && !stop.stopped && (
-          <EmptyPanel title="No creators matched" body="Nothing ranked for that search. Try a broader niche, or a username." />
+          <EmptyPanel title={NoCreatorsMatched} body="Nothing ranked for that search. Try a broader niche, or a username." />
         )}
         {quiet && busy && (
           <EmptyPanel
@@ -133,7 +134,7 @@ export function TikTokFinderScreen({ session }: { session: AppSession }) {
           keyOf={itemKeyOf}
           card={creatorCard}
         />
-      </div>
+      </FinderResults>
     </section>
   );
 }

@@ -1,5 +1,6 @@
-import { useState } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { onEnter } from "./enterKey";
+import { CounterWords } from "./ResultTools";
 import { OutcomeNote, ProgressLine } from "../../app/components";
 import { useElapsedSeconds } from "../../bridge/hooks";
 
@@ -68,6 +69,48 @@ export function useSearchStop(cancel: () => void) {
 /** Says that the last search was stopped, once it has ended. */
 export function StoppedNote({ stopped, busy }: { stopped: boolean; busy: boolean }) {
   return stopped && !busy ? <OutcomeNote>{SearchStopped}</OutcomeNote> : null;
+}
+
+interface FinderResultsProps {
+  busy: boolean;
+  stopped: boolean;
+  /** The search ended in an error banner, which is an alert of its own. */
+  failed: boolean;
+  /** What the screen shows when a search found nothing, for example its empty panel's title. */
+  empty: string;
+  children: ReactNode;
+}
+
+/**
+ * A finder's results. As a search finishes, a screen reader is told once, politely, what the
+ * screen then shows: the result counter's words, or `empty` when there are no results. A stopped
+ * search has its note and a failed one its alert, so neither is told here. The words are taken as
+ * the search ends and kept, so that a later filter or sort says nothing; WebKitGTK reads a live
+ * region added with its text, so the sentence is a new one at each end and none while a search
+ * runs, when the progress line tells its stages.
+ */
+export function FinderResults({ busy, stopped, failed, empty, children }: FinderResultsProps) {
+  const counter = useRef("");
+  const wasBusy = useRef(busy);
+  const [told, setTold] = useState("");
+  // React runs the counter's effect, a child's, before this one: its words are those of the list
+  // on screen as the search ends.
+  useEffect(() => {
+    const finished = wasBusy.current && !busy && !stopped && !failed;
+    wasBusy.current = busy;
+    if (busy) setTold("");
+    else if (finished) setTold(counter.current || empty);
+  }, [busy, stopped, failed, empty]);
+  return (
+    <div className="results">
+      <CounterWords.Provider value={counter}>{children}</CounterWords.Provider>
+      {told && (
+        <p className="visually-hidden" aria-live="polite">
+          {told}
+        </p>
+      )}
+    </div>
+  );
 }
 
 /**

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { createContext, useContext, useEffect, useMemo, useState, type RefObject } from "react";
 import { Banner } from "../../app/components";
 import { exportCsv } from "../../app/csv";
 import { SavedFileActions } from "../../app/SavedFileActions";
@@ -18,6 +18,23 @@ export interface CsvTable {
 }
 
 const CouldNotExport = "Could not save the CSV file.";
+
+/**
+ * Where the result counter leaves the words it shows ("30 shown"), so that a finder can tell a
+ * screen reader how a search ended in the counter's own words; empty while no counter shows.
+ */
+export const CounterWords = createContext<RefObject<string> | null>(null);
+
+function useCounterWords(counted: string) {
+  const words = useContext(CounterWords);
+  useEffect(() => {
+    if (!words) return;
+    words.current = counted;
+    return () => {
+      words.current = "";
+    };
+  }, [words, counted]);
+}
 
 export interface ResultOrder<T> {
   shown: T[];
@@ -76,6 +93,7 @@ export function ResultTools<T>(props: ResultToolsProps<T>) {
   }
 
   const counted = shownCount === totalCount ? `${totalCount} shown` : `${shownCount} of ${totalCount} shown`;
+  useCounterWords(counted);
   return (
     <div className="result-tools stack">
       <div className="row">

@@ -66,12 +66,18 @@ describe("YouTubeFinderScreen", () => {
       await advance(0);
     };
     await search();
+    // What a screen reader is told as each search ends: a failure is told by its alert alone.
+    const told = () => [...document.querySelectorAll(".results .visually-hidden[aria-live=polite]")].map((p) => p.textContent);
+    expect(told()).toEqual(["1 shown"]);
     await search();
     expect(screen.getByText("Research service is down.")).toBeInTheDocument();
     expect(screen.getByRole("heading", { name: "One" })).toBeInTheDocument();
+    expect(told()).toEqual([]);
     await search();
     expect(screen.queryByText("Research service is down.")).toBeNull();
-    expect(screen.getByText("No channels matched. Try a broader topic or clear the country.")).toBeInTheDocument();
+    const noChannels = "No channels matched. Try a broader topic or clear the country.";
+    expect(screen.getByText(noChannels, { selector: ".banner" })).toBeInTheDocument();
+    expect(told()).toEqual([noChannels]);
     expect(screen.queryByRole("article")).toBeNull();
     expect(screen.queryByRole("heading", { name: "Channels land here" })).toBeNull();
   });

@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { Banner, EmptyPanel, VerifyNotice } from "../../app/components";
 import type { AppSession } from "../../app/session";
 import { onEnter } from "../work-run/enterKey";
-import { CountryField, SearchControls, StoppedNote, useSearchStop } from "../work-run/FinderParts";
+import { CountryField, FinderResults, SearchControls, StoppedNote, useSearchStop } from "../work-run/FinderParts";
 import { noteBalanceWhile } from "../work-run/credits";
 import { useInputError } from "../work-run/inputError";
 import { ResultCards } from "../work-run/ResultCards";
@@ -80,7 +80,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
           progress="Asking YouTube for channels."
         />
       </div>
-      <div className="results">
+      <FinderResults busy={busy} stopped={stop.stopped} failed={error !== ""} empty={notice}>
         {shownError && <Banner kind="error">{shownError}</Banner>}
         {notice && <Banner>{notice}</Banner>}
         <StoppedNote stopped={stop.stopped} busy={busy} />
@@ -105,7 +105,7 @@ export function YouTubeFinderScreen({ session }: { session: AppSession }) {
           keyOf={cardKey}
           card={channelCard}
         />
-      </div>
+      </FinderResults>
     </section>
   );
 }
