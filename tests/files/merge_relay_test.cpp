@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
+#include "files/file_limits.h"
 #include "file_test_support.h"
 #include "files/upload_store.h"
 #include "loopback_server.h"

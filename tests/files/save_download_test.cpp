@@ -7,8 +7,8 @@
 #include <set>
 #include <thread>
 
-#include "commands/file_commands.h"
-#include "commands/service_commands.h"
+#include "commands/command_work.h"
+#include "files/file_limits.h"
 #include "file_test_support.h"
 #include "files/download_names.h"
 #include "gate.h"

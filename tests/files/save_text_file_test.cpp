@@ -1,7 +1,8 @@
 // save_text_file: the saver's name and safety rules for text the page hands over whole.
 #include <gtest/gtest.h>
 
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
+#include "files/file_limits.h"
 #include "file_test_support.h"
 #include "scoped_env.h"
 
