@@ -24,8 +24,8 @@ bool fits(const std::string& text, std::size_t limit) { return !text.empty() && 
 }  // namespace
 
 std::optional<FinishedNotice> checked_notice(FinishedNotice notice) {
-  if (!is_screen_id(notice.screen) || !fits(notice.title, kMaxTitle) || !fits(notice.body, kMaxBody)) return std::nullopt;
-  return notice;
+  const bool fitting = is_screen_id(notice.screen) && fits(notice.title, kMaxTitle) && fits(notice.body, kMaxBody);
+  return fitting ? std::optional(std::move(notice)) : std::nullopt;
 }
 
 std::optional<std::string> show_screen_script(std::string_view screen) {

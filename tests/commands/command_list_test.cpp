@@ -31,7 +31,8 @@ TEST(CommandList, OneEntryAndItsWorkMakeACommand) {
     CommandResult answer;
   } cases[] = {
       {{{"note", "hello"}}, CommandResult::success("note: hello;")},
-      {{{"note", "hello"}, {"label", "greeting"}, {"times", 2}}, CommandResult::success("greeting: hello;greeting: hello;")},
+      {{{"note", "hello"}, {"label", "greeting"}, {"times", 2}},
+       CommandResult::success("greeting: hello;greeting: hello;")},
       {{{"note", "hello"}, {"label", nullptr}, {"times", nullptr}}, CommandResult::success("note: hello;")},
       {Json::array({"hello"}), CommandResult::failure("The command label_note takes its arguments as an object.")},
       {{{"label", "greeting"}}, CommandResult::failure("The command label_note needs the argument note.")},

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "commands/command_work.h"
-#include "files/file_limits.h"
 #include "file_test_support.h"
 #include "files/download_names.h"
+#include "files/file_limits.h"
 #include "gate.h"
 #include "gzip_bomb.h"
 #include "loopback_server.h"

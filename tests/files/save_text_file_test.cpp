@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_work.h"
-#include "files/file_limits.h"
 #include "file_test_support.h"
+#include "files/file_limits.h"
 #include "scoped_env.h"
 
 namespace quarn {
