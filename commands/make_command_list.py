@@ -103,6 +103,12 @@ def read_call(arg, rules):
     return f'in.{function}("{arg["name"]}")'
 
 
+def kept_field(arg):
+    value = ("" if arg.get("optional") else "*") + snake(arg["name"])
+    # A number is copied: moving it would only say something that is not so.
+    return value if arg["type"] == "whole_number" else f"std::move({value})"
+
+
 def calls_header(rules, commands):
     headers = sorted({rule["header"] for rule in rules.values()})
     out = ["#pragma once", f"// {NOTE}", "//", "// Each command's arguments as a struct, and how they are read from the page's argument object.",
@@ -123,7 +129,7 @@ def calls_header(rules, commands):
         for arg in args:
             out.append(f"    auto {snake(arg['name'])} = {read_call(arg, rules)};")
         out.append("    if (!in.ok()) return std::nullopt;")
-        fields = ", ".join(f"std::move({'' if arg.get('optional') else '*'}{snake(arg['name'])})" for arg in args)
+        fields = ", ".join(kept_field(arg) for arg in args)
         out.append(f"    return {struct}{{{fields}}};")
         out.append("  }")
         out.append("};")
