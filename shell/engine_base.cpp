@@ -97,6 +97,7 @@ void EngineBase::close() {
 }
 
 void EngineBase::open_url(const calls::OpenUrl& call, ReplySink sink) {
+  // Naming the program that opens the address would let the page start any installed program.
   if (call.with) {
     sink(CommandResult::failure(kOpensWithDefaultOnly));
     return;

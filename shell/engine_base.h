@@ -1,8 +1,9 @@
 #pragma once
-// The shell's wiring, the same on every platform: the operations the page may call beside the
-// backend commands and how their arguments are checked, the files this run saved, the call key that
-// tells the page's own calls from anything else's, the program's own origin, which addresses may
-// leave the view, the window title, the finished-run notice, and closing.
+// The shell's wiring, the same on every platform: the work of the operations the page may call
+// beside the backend commands (the command list declares them and their arguments), the files this
+// run saved, the call key that tells the page's own calls from anything else's, the program's own
+// origin, which addresses may leave the view, the window title, the finished-run notice, and
+// closing.
 //
 // A platform folder derives one class from EngineBase. It forwards what its window and web view
 // report to the on_… functions, and implements the protected virtual functions, which act on the
