@@ -1,6 +1,6 @@
 // http_json: the front end's road to the service's API, through the session's client.
 #include "commands/api_state.h"
-#include "commands/service_commands.h"
+#include "commands/command_work.h"
 #include "service/relay_common.h"
 
 namespace quarn {

@@ -1,6 +1,6 @@
 // Ending the session on the desktop side: a fresh client with an empty jar, and no open uploads.
 #include "commands/api_state.h"
-#include "commands/service_commands.h"
+#include "commands/command_work.h"
 #include "service/relay_common.h"
 
 namespace quarn {

@@ -1,7 +1,7 @@
 // save_download: a finished file on the service, streamed into the Downloads folder. cancel_save:
 // the page gave up on one such save.
 #include "commands/api_state.h"
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
 #include "files/download_saver.h"
 #include "service/relay_common.h"
 

@@ -1,8 +1,9 @@
 // save_text_file: writes text the page made (an exported table) into the Downloads folder through
 // the saver's core: a cleaned name, a temporary file beside it, a free name at the end, nothing
 // present ever overwritten, and nothing left behind by a save that fails.
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
 #include "files/download_file.h"
+#include "files/file_limits.h"
 
 namespace quarn {
 

@@ -1,6 +1,6 @@
 // studio_merge: sends a finished reaction upload to the service's merge endpoint as one form.
 #include "commands/api_state.h"
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
 #include "files/merge_relay.h"
 #include "service/relay_common.h"
 

@@ -1,7 +1,7 @@
 // The reaction upload commands: a recording arrives in pieces and collects in the upload store
 // until the merge takes it.
 #include "commands/api_state.h"
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
 
 namespace quarn {
 

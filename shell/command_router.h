@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/arg_reader.h"
 #include "commands/backend.h"
 #include "commands/reply_text.h"
 #include "service/command_result.h"
@@ -29,6 +30,21 @@ using ReplySink = std::function<void(const CommandResult&)>;
 
 // A shell operation the page may call by name, answered on the main thread.
 using ShellOperation = std::function<void(const Json& args, ReplySink sink)>;
+// A shell operation whose arguments are read as `Call` (commands/command_calls.h) before `work` sees
+// them: arguments that do not fit are answered in the reader's words, as the backend's commands are.
+template <class Call, class Work>
+ShellOperation shell_operation(Work work) {
+  return [work = std::move(work)](const Json& args, ReplySink sink) {
+    ArgReader in(Call::kName, args);
+    auto call = Call::read(in);
+    if (!call) {
+      sink(CommandResult::failure(in.problem()));
+      return;
+    }
+    work(*call, std::move(sink));
+  };
+}
+
 // Sees a command's answer on the main thread before the page does.
 using ResultWatcher = std::function<void(const CommandResult&)>;
 

@@ -4,7 +4,6 @@
 #include <system_error>
 #include <utility>
 
-#include "commands/arg_reader.h"
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
 #include "shell/content_policy.h"
@@ -28,19 +27,11 @@ EngineBase::EngineBase(Backend& backend, std::span<const EmbeddedFile> files, st
       content_policy_(content_security_policy(kServiceOrigin, kAppOrigin)),
       router_(backend),
       saved_files_([this](const std::string& path, ReplySink sink) { open_file(path, std::move(sink)); }) {
-  add_operations();
+  add_operations(router_);
+  watch_saves();
 }
 
-void EngineBase::add_operations() {
-  router_.add_operation("open_url", [this](const Json& args, ReplySink sink) { open_url(args, std::move(sink)); });
-  router_.add_operation("reveal_item",
-                        [this](const Json& args, ReplySink sink) { reveal_item(args, std::move(sink)); });
-  router_.add_operation("open_saved_file",
-                        [this](const Json& args, ReplySink sink) { open_saved_file(args, std::move(sink)); });
-  router_.add_operation("notify_finished",
-                        [this](const Json& args, const ReplySink& sink) { notify_finished(args, sink); });
-  router_.add_operation("saved_file_exists",
-                        [this](const Json& args, const ReplySink& sink) { saved_file_exists(args, sink); });
+void EngineBase::watch_saves() {
   for (const char* saving : {"save_download", "save_text_file"}) {
     router_.watch(saving, [this](const CommandResult& saved) { saved_files_.remember(saved); });
   }
@@ -105,20 +96,13 @@ void EngineBase::close() {
   quit();
 }
 
-void EngineBase::open_url(const Json& args, ReplySink sink) {
-  ArgReader reader("open_url", args);
-  const auto url = reader.text("url");
+void EngineBase::open_url(const calls::OpenUrl& call, ReplySink sink) {
   // Naming the program that opens the address would let the page start any installed program.
-  const bool names_program = reader.any_optional("with").has_value();
-  if (!reader.ok()) {
-    sink(CommandResult::failure(reader.problem()));
-    return;
-  }
-  if (names_program) {
+  if (call.with) {
     sink(CommandResult::failure(kOpensWithDefaultOnly));
     return;
   }
-  const auto openable = openable_url(*url);
+  const auto openable = openable_url(call.url);
   if (!openable) {
     sink(CommandResult::failure("Only http, https, mailto and tel addresses can be opened."));
     return;
@@ -126,50 +110,26 @@ void EngineBase::open_url(const Json& args, ReplySink sink) {
   open_uri(*openable, std::move(sink));
 }
 
-void EngineBase::reveal_item(const Json& args, ReplySink sink) {
-  ArgReader reader("reveal_item", args);
-  const auto path = reader.text("path");
-  if (!reader.ok()) {
-    sink(CommandResult::failure(reader.problem()));
-    return;
-  }
-  const std::filesystem::path item(*path);
+void EngineBase::reveal_item(const calls::RevealItem& call, ReplySink sink) {
+  const std::filesystem::path item(call.path);
   std::error_code unreadable;
   if (!item.is_absolute() || !std::filesystem::exists(item, unreadable)) {
     sink(CommandResult::failure("That file is not there any more."));
     return;
   }
-  reveal_path(*path, std::move(sink));
+  reveal_path(call.path, std::move(sink));
 }
 
-void EngineBase::open_saved_file(const Json& args, ReplySink sink) {
-  ArgReader reader("open_saved_file", args);
-  const auto path = reader.text("path");
-  if (!reader.ok()) {
-    sink(CommandResult::failure(reader.problem()));
-    return;
-  }
-  saved_files_.open(Json{{"path", *path}}, std::move(sink));
+void EngineBase::open_saved_file(const calls::OpenSavedFile& call, ReplySink sink) {
+  saved_files_.open(Json{{"path", call.path}}, std::move(sink));
 }
 
-void EngineBase::saved_file_exists(const Json& args, const ReplySink& sink) {
-  ArgReader reader("saved_file_exists", args);
-  const auto path = reader.text("path");
-  if (!reader.ok()) {
-    sink(CommandResult::failure(reader.problem()));
-    return;
-  }
-  saved_files_.exists(Json{{"path", *path}}, sink);
+void EngineBase::saved_file_exists(const calls::SavedFileExists& call, ReplySink sink) {
+  saved_files_.exists(Json{{"path", call.path}}, sink);
 }
 
-void EngineBase::notify_finished(const Json& args, const ReplySink& sink) {
-  ArgReader reader("notify_finished", args);
-  for (const char* key : {"screen", "title", "body"}) reader.text(key);
-  if (!reader.ok()) {
-    sink(CommandResult::failure(reader.problem()));
-    return;
-  }
-  const auto notice = read_finished_notice(args);
+void EngineBase::notify_finished(const calls::NotifyFinished& call, ReplySink sink) {
+  const auto notice = checked_notice({call.screen, call.title, call.body});
   if (!notice) {
     sink(CommandResult::failure(kNoticeRefused));
     return;

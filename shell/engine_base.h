@@ -1,8 +1,9 @@
 #pragma once
-// The shell's wiring, the same on every platform: the operations the page may call beside the
-// backend commands and how their arguments are checked, the files this run saved, the call key that
-// tells the page's own calls from anything else's, the program's own origin, which addresses may
-// leave the view, the window title, the finished-run notice, and closing.
+// The shell's wiring, the same on every platform: the work of the operations the page may call
+// beside the backend commands (the command list declares them and their arguments), the files this
+// run saved, the call key that tells the page's own calls from anything else's, the program's own
+// origin, which addresses may leave the view, the window title, the finished-run notice, and
+// closing.
 //
 // A platform folder derives one class from EngineBase. It forwards what its window and web view
 // report to the on_… functions, and implements the protected virtual functions, which act on the
@@ -21,6 +22,7 @@
 #include "shell/command_router.h"
 #include "shell/embedded_files.h"
 #include "shell/saved_files.h"
+#include "shell/shell_operations.h"
 #include "shell/work_notice.h"
 
 namespace quarn::shell {
@@ -66,7 +68,7 @@ struct WebResponse {
 // Receives a request body; nullopt when it could not be read.
 using BodySink = std::function<void(std::optional<std::string> body)>;
 
-class EngineBase {
+class EngineBase : private ShellOperations {
  public:
   // `files` are the embedded front-end files the program's origin serves; `bridge_script` is the
   // bridge script with the platform's message channel (shell/page_scripts.h).
@@ -141,12 +143,14 @@ class EngineBase {
   virtual void quit() = 0;
 
  private:
-  void add_operations();
-  void open_url(const Json& args, ReplySink sink);
-  void reveal_item(const Json& args, ReplySink sink);
-  void open_saved_file(const Json& args, ReplySink sink);
-  void saved_file_exists(const Json& args, const ReplySink& sink);
-  void notify_finished(const Json& args, const ReplySink& sink);
+  // Keeps the paths that the saving commands report, for the operations on saved files.
+  void watch_saves();
+  // The shell's own operations in the command list.
+  void open_url(const calls::OpenUrl& call, ReplySink sink) final;
+  void reveal_item(const calls::RevealItem& call, ReplySink sink) final;
+  void open_saved_file(const calls::OpenSavedFile& call, ReplySink sink) final;
+  void saved_file_exists(const calls::SavedFileExists& call, ReplySink sink) final;
+  void notify_finished(const calls::NotifyFinished& call, ReplySink sink) final;
   void open_quietly(std::string_view uri);
   void serve_file(Exchange& request, const std::string& path);
   void take_chunk(const std::shared_ptr<Exchange>& request, const WebRequest& what);

@@ -19,21 +19,13 @@ bool is_screen_id(std::string_view id) {
   return true;
 }
 
-std::optional<std::string> text_arg(const Json& args, const char* key, std::size_t limit) {
-  if (!args.is_object() || !args.contains(key) || !args[key].is_string()) return std::nullopt;
-  std::string text = args[key].get<std::string>();
-  if (text.empty() || text.size() > limit) return std::nullopt;
-  return text;
-}
+bool fits(const std::string& text, std::size_t limit) { return !text.empty() && text.size() <= limit; }
 
 }  // namespace
 
-std::optional<FinishedNotice> read_finished_notice(const Json& args) {
-  auto screen = text_arg(args, "screen", kMaxScreen);
-  auto title = text_arg(args, "title", kMaxTitle);
-  auto body = text_arg(args, "body", kMaxBody);
-  if (!screen || !is_screen_id(*screen) || !title || !body) return std::nullopt;
-  return FinishedNotice{std::move(*screen), std::move(*title), std::move(*body)};
+std::optional<FinishedNotice> checked_notice(FinishedNotice notice) {
+  const bool fitting = is_screen_id(notice.screen) && fits(notice.title, kMaxTitle) && fits(notice.body, kMaxBody);
+  return fitting ? std::optional(std::move(notice)) : std::nullopt;
 }
 
 std::optional<std::string> show_screen_script(std::string_view screen) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "service/json.h"
-
 namespace quarn::shell {
 
 inline constexpr const char* kNoticeRefused = "notify_finished needs `screen`, `title` and `body` as short texts.";
@@ -17,9 +15,9 @@ struct FinishedNotice {
   std::string body;
 };
 
-// {screen, title, body} as `notify_finished` takes them; nullopt when one is missing, empty or too
-// long, or the screen is not a screen id.
-std::optional<FinishedNotice> read_finished_notice(const Json& args);
+// The notice `notify_finished` asked for; nullopt when a text is empty or too long, or the screen is
+// not a screen id.
+std::optional<FinishedNotice> checked_notice(FinishedNotice notice);
 
 // The script that tells the page to show `screen`; nullopt when `screen` is not a screen id.
 std::optional<std::string> show_screen_script(std::string_view screen);

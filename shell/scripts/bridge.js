@@ -4,18 +4,9 @@
 //   window.__ZOLT_QUARN__.invoke(command, args)   // -> Promise
 //
 // which resolves to the command's JSON success value and rejects with a plain string: the command's
-// own sentence, or the program's description of arguments that do not fit. Commands:
-//   http_json, save_download, cancel_save, save_text_file, studio_upload_begin, studio_upload_chunk,
-//   studio_merge, logout
-//   open_url     {url}         opens an http, https, mailto or tel address with the system's default
-//                              handler
-//   reveal_item  {path}        shows a file (an absolute path) in its folder
-//   open_saved_file {path}     opens a video that save_download saved in this run with the default player
-//   saved_file_exists {path}   whether a file this run saved (a download, a merge or an exported table)
-//                              is still where it was saved: true or false
-//   notify_finished {screen, title, body}
-//                              a desktop notification of a run's outcome while the window is in the
-//                              background; clicking it shows that screen again
+// own sentence, or the program's description of arguments that do not fit. The commands, their
+// arguments and their answers are those of the command list (commands/command_list.toml). This
+// script holds no list of them: it sends every call as it is, and the program judges it.
 //
 // Calls travel as one JSON text each way. A `studio_upload_chunk` whose `chunk` is a Uint8Array (a
 // view into a larger buffer is fine: only its own bytes go) or an array of byte values is sent as raw

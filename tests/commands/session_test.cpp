@@ -8,7 +8,7 @@
 
 #include "commands/api_state.h"
 #include "commands/backend.h"
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
 #include "gate.h"
 #include "loopback_server.h"
 #include "scoped_env.h"

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/file_commands.h"
-#include "commands/service_commands.h"
+#include "commands/command_work.h"
 #include "file_test_support.h"
 #include "loopback_server.h"
 #include "scoped_env.h"

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
 #include "file_test_support.h"
+#include "files/file_limits.h"
 #include "files/upload_store.h"
 #include "loopback_server.h"
 #include "scoped_env.h"

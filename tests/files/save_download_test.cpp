@@ -7,10 +7,10 @@
 #include <set>
 #include <thread>
 
-#include "commands/file_commands.h"
-#include "commands/service_commands.h"
+#include "commands/command_work.h"
 #include "file_test_support.h"
 #include "files/download_names.h"
+#include "files/file_limits.h"
 #include "gate.h"
 #include "gzip_bomb.h"
 #include "loopback_server.h"

@@ -1,8 +1,9 @@
 // save_text_file: the saver's name and safety rules for text the page hands over whole.
 #include <gtest/gtest.h>
 
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
 #include "file_test_support.h"
+#include "files/file_limits.h"
 #include "scoped_env.h"
 
 namespace quarn {

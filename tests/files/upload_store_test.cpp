@@ -9,7 +9,8 @@
 
 #include "commands/api_state.h"
 #include "commands/backend.h"
-#include "commands/file_commands.h"
+#include "commands/command_work.h"
+#include "files/file_limits.h"
 #include "files/file_system.h"
 #include "files/upload_store.h"
 #include "scoped_env.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "commands/api_state.h"
-#include "commands/service_commands.h"
+#include "commands/command_work.h"
 #include "loopback_server.h"
 #include "service/http_client_testing.h"
 #include "test_files.h"

@@ -2,6 +2,7 @@
 // The browser path saves through a download link.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
+  invokeCommand,
   isDesktopShell,
   onSessionEnded,
   openExternalUrl,
@@ -318,5 +319,38 @@ describe("in a browser", () => {
     const calls = installFetch({ "POST /api/auth/logout": () => jsonResponse({ ok: true }) });
     await signOut();
     expect(calls.map((c) => c.url)).toEqual(["/api/auth/logout"]);
+  });
+});
+
+describe("the calls of the command list", () => {
+  it("hands the bridge the command's name and argument object, an empty one when it is left out", async () => {
+    const calls = installBridge({ logout: () => null, saved_file_exists: () => true });
+    await invokeCommand("logout");
+    const exists: boolean = await invokeCommand("saved_file_exists", { path: "/home/u/Downloads/a.mp4" });
+    expect(exists).toBe(true);
+    expect(calls).toEqual([
+      { command: "logout", args: {} },
+      { command: "saved_file_exists", args: { path: "/home/u/Downloads/a.mp4" } },
+    ]);
+  });
+
+  it("makes a wrong name or argument a type error", () => {
+    // Never called: the build's type check reads these calls, and fails as soon as one of them is
+    // no longer an error.
+    const wrongCalls = () => [
+      // @ts-expect-error: no command has this name
+      invokeCommand("no_such_command", {}),
+      // @ts-expect-error: an argument is missing
+      invokeCommand("save_download", { path: "/api/files/1" }),
+      // @ts-expect-error: an argument has the wrong type
+      invokeCommand("save_text_file", { filename: "table.csv", text: 5 }),
+      // @ts-expect-error: the command takes no such argument
+      invokeCommand("reveal_item", { path: "/tmp/a.mp4", selected: true }),
+      // @ts-expect-error: the argument object is left out where an argument is required
+      invokeCommand("cancel_save"),
+      // @ts-expect-error: the page never names the program that opens an address
+      invokeCommand("open_url", { url: "https://example.com/", with: "firefox" }),
+    ];
+    expect(wrongCalls).toBeTypeOf("function");
   });
 });

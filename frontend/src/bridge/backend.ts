@@ -1,4 +1,5 @@
 import { serviceErrorMessage } from "../wording";
+import type { CommandList } from "./commandList";
 import { sleep } from "./timing";
 
 /** The command bridge the desktop shell puts on the page's window. */
@@ -45,10 +46,21 @@ export function isDesktopShell(): boolean {
   return typeof window !== "undefined" && window.__ZOLT_QUARN__ != null;
 }
 
-export function invokeCommand(name: string, args: object = {}): Promise<unknown> {
+type CommandName = keyof CommandList;
+type CommandArgs<Name extends CommandName> = CommandList[Name]["args"];
+type CommandAnswer<Name extends CommandName> = CommandList[Name]["result"];
+/** The argument object may be left out when every argument may be. */
+type ArgsParameter<Name extends CommandName> =
+  Record<never, never> extends CommandArgs<Name> ? [args?: CommandArgs<Name>] : [args: CommandArgs<Name>];
+
+/** Calls a command of the list (commandList.ts) with its argument object; resolves to its answer. */
+export function invokeCommand<Name extends CommandName>(
+  name: Name,
+  ...[args]: ArgsParameter<Name>
+): Promise<CommandAnswer<Name>> {
   const bridge = window.__ZOLT_QUARN__;
   if (!bridge) return Promise.reject("The desktop bridge is not available.");
-  return bridge.invoke(name, args);
+  return bridge.invoke(name, args ?? {}) as Promise<CommandAnswer<Name>>;
 }
 
 function asBody(value: unknown): Record<string, unknown> {
