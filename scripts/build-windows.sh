@@ -207,8 +207,17 @@ echo "installer: $(elapsed "$start")"
 # or a display and pass side by side (ctest -j4) as a rule; but a Wine process now and then ends at
 # its start with status 1 and nothing said (seen in 3 of 10 runs, at -j4 and at -j1, once in a
 # winepath call inside a test), which no test can tell from a failure of its own. A test that
-# truly fails fails its second run too.
+# truly fails fails its second run too. The tests that passed only on their second run are named
+# at the end, so that a retry is never taken for a pass unseen and its rate can be read from logs.
 start=$(now)
-ctest --test-dir "$build" --output-on-failure -j1 --repeat until-pass:2 "$@"
+test_log=$build/Testing/wine-tests.log
+mkdir -p "$build/Testing"
+ctest --test-dir "$build" --output-on-failure -j1 --repeat until-pass:2 "$@" | tee "$test_log"
+# ctest prints a test's second run without its place in the count: "Test #N: name ... Passed".
+retried=$(sed -n 's/^ *Test *#[0-9]*: \([^ ]*\) .*Passed.*/\1/p' "$test_log")
+if [ -n "$retried" ]; then
+  echo "passed only on their second run:"
+  sed 's/^/  /' <<<"$retried"
+fi
 echo "tests under Wine: $(elapsed "$start")"
 echo "build-windows.sh: $(elapsed "$script_start")"
