@@ -84,6 +84,25 @@ describe("a long result list", () => {
     expect(screen.getByText(`1 of ${Count} shown`)).toBeInTheDocument();
   });
 
+  it("reads each row's texts for the filter once, however much is typed", () => {
+    const readTexts = vi.fn(textsOf);
+    render(
+      <ResultCards
+        rows={rows}
+        choices={choices}
+        textsOf={readTexts}
+        exportPrefix="rows"
+        table={table}
+        keyOf={keyOf}
+        card={card}
+      />,
+    );
+    for (const typed of ["c", "cr", "creator 1", "cr", ""]) {
+      fireEvent.change(screen.getByLabelText("Filter"), { target: { value: typed } });
+    }
+    expect(readTexts).toHaveBeenCalledTimes(Count);
+  });
+
   it("exports every shown row in the shown order", async () => {
     const service = fakeService(() => ({ status: 200, body: {} }), { save_text_file: () => ({ path: "/d/rows.csv" }) });
     show();
