@@ -22,7 +22,12 @@ describe("orderedRows", () => {
     ["a word in any case, in any of the texts", "COOKING", undefined, ["Ali Cooks", "Omar Grills"]],
     ["only rows with every word, across texts", "cooking lahore ali", undefined, ["Ali Cooks"]],
     ["part of a word", "ook", undefined, ["Ali Cooks", "Omar Grills"]],
-    ["biggest figure first, ties in the service's order, rows without one last", "", (row) => row.score, ["Ali Cooks", "Omar Grills", "Zoë Bakes", "Sara"]],
+    [
+      "biggest figure first, ties in the service's order, rows without one last",
+      "",
+      (row) => row.score,
+      ["Ali Cooks", "Omar Grills", "Zoë Bakes", "Sara"],
+    ],
     ["the filter and the sort together", "oo", (row) => row.score, ["Ali Cooks", "Omar Grills", "Sara"]],
   ])("shows %s", (_case, query, figureOf, expected) => {
     const shown = orderedRows(rows, { figureOf, filterTextOf: foldedTexts((row: Row) => [row.name, row.niche]), query });
