@@ -4,9 +4,11 @@ import { Fragment, useLayoutEffect, useRef, useState, type ReactNode, type RefOb
 /**
  * Up to this many cards are all in the page. Past it only the grid rows near the view are: thousands
  * of cards made every filter keystroke, sort and return to the screen lay out and paint them all,
- * for a second or more each.
+ * for a second or more each. A windowed list holds about as many on a large screen, and a keystroke
+ * that narrows thousands of rows to a couple of hundred cards built them all at once, for 40-60 ms in
+ * the window.
  */
-export const WindowedFrom = 240;
+export const WindowedFrom = 100;
 // A card's height before it is measured (a creator card with its niche line), and the rows drawn
 // beyond the view on each side, so that scrolling a little shows cards that are already there.
 const EstimatedRowPx = 210;

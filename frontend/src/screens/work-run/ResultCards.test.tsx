@@ -76,6 +76,22 @@ describe("a long result list", () => {
     expect(titles()).not.toContain("Creator 0");
   });
 
+  it("holds only the cards near the view after a filter leaves a couple of hundred of them", () => {
+    // Building all of a couple of hundred cards at once made the keystroke that narrowed to them slow.
+    const many = Array.from({ length: 1000 }, (_, i) => ({
+      id: `m${i}`,
+      name: `Creator ${i}${i % 5 ? "" : " bakes"}`,
+      score: i,
+    }));
+    render(
+      <ResultCards rows={many} choices={choices} textsOf={textsOf} exportPrefix="rows" table={table} keyOf={keyOf} card={card} />,
+    );
+    fireEvent.change(screen.getByLabelText("Filter"), { target: { value: "bakes" } });
+    expect(screen.getByText("200 of 1000 shown")).toBeInTheDocument();
+    expect(titles()[0]).toBe("Creator 0 bakes");
+    expect(titles().length).toBeLessThan(200);
+  });
+
   it("sorts and filters every row, not only those in the page", () => {
     show();
     fireEvent.change(screen.getByLabelText("Sort by"), { target: { value: "score" } });
@@ -83,6 +99,25 @@ describe("a long result list", () => {
     fireEvent.change(screen.getByLabelText("Filter"), { target: { value: `creator ${Count - 2}` } });
     expect(titles()).toEqual([`Creator ${Count - 2}`]);
     expect(screen.getByText(`1 of ${Count} shown`)).toBeInTheDocument();
+  });
+
+  it("reads each row's texts for the filter once, however much is typed", () => {
+    const readTexts = vi.fn(textsOf);
+    render(
+      <ResultCards
+        rows={rows}
+        choices={choices}
+        textsOf={readTexts}
+        exportPrefix="rows"
+        table={table}
+        keyOf={keyOf}
+        card={card}
+      />,
+    );
+    for (const typed of ["c", "cr", "creator 1", "cr", ""]) {
+      fireEvent.change(screen.getByLabelText("Filter"), { target: { value: typed } });
+    }
+    expect(readTexts).toHaveBeenCalledTimes(Count);
   });
 
   it("exports every shown row in the shown order", async () => {

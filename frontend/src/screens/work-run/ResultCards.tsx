@@ -38,7 +38,7 @@ export function cardKeys<T>(rows: readonly T[], keyOf: (row: T) => string): Map<
  * filtering only change what is shown; a running search keeps merging into `rows`. It draws again only
  * when one of its props changes, so the rest of a screen redraws without it.
  */
-function ResultCardList<T>({ rows, choices, textsOf, exportPrefix, table, keyOf, card }: ResultCardsProps<T>) {
+function ResultCardList<T extends object>({ rows, choices, textsOf, exportPrefix, table, keyOf, card }: ResultCardsProps<T>) {
   const order = useResultOrder(rows, choices, textsOf);
   const keys = useMemo(() => cardKeys(rows, keyOf), [rows, keyOf]);
   const keyOfShown = (row: T) => keys.get(row) ?? keyOf(row);

@@ -4,7 +4,7 @@ import { exportCsv } from "../../app/csv";
 import { SavedFileActions } from "../../app/SavedFileActions";
 import { useNoteSavedFile } from "../../app/savedFiles";
 import { thrownMessage } from "../../wording";
-import { orderedRows } from "./resultList";
+import { foldedTexts, orderedRows } from "./resultList";
 
 export interface SortChoice<T> {
   value: string;
@@ -45,7 +45,7 @@ export interface ResultOrder<T> {
 }
 
 /** The sort order and filter text of a result list, and the cards they leave on screen. */
-export function useResultOrder<T>(
+export function useResultOrder<T extends object>(
   rows: readonly T[],
   choices: readonly SortChoice<T>[],
   textsOf: (row: T) => string[],
@@ -53,7 +53,8 @@ export function useResultOrder<T>(
   const [sort, setSort] = useState(choices[0].value);
   const [query, setQuery] = useState("");
   const figureOf = choices.find((choice) => choice.value === sort)?.figureOf;
-  const shown = useMemo(() => orderedRows(rows, { figureOf, textsOf, query }), [rows, figureOf, textsOf, query]);
+  const filterTextOf = useMemo(() => foldedTexts(textsOf), [textsOf]);
+  const shown = useMemo(() => orderedRows(rows, { figureOf, filterTextOf, query }), [rows, figureOf, filterTextOf, query]);
   return { shown, sort, setSort, query, setQuery };
 }
 
