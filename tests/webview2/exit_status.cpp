@@ -3,8 +3,10 @@
 // status of its own, and only once every window in it has closed.
 //
 //   exit_status.exe <status file> <program>
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <memory>
