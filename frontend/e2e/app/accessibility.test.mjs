@@ -4,8 +4,8 @@
 // and field names that are their labels alone. The stand-in service runs on the build's port.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { objects, startAccessibility } from "../../../tests/desktop/accessibility.mjs";
-import { sleep, startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
+import { objects, startAccessibility } from "../harness/accessibility.mjs";
+import { sleep, startDesktop, startDevservice, waitFor } from "../harness/desktop.mjs";
 import { DemoUser, control, shownButton, shownField } from "../screens/support.mjs";
 
 let service;

@@ -7,7 +7,7 @@ import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDevservice } from "../harness/desktop.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
 import { DemoUser, control, injectFault } from "../screens/support.mjs";
 

@@ -25,7 +25,7 @@ import {
   startDevservice,
   waitFor,
   windowsRun,
-} from "../../../tests/desktop/desktop.mjs";
+} from "../harness/desktop.mjs";
 import { control, shownButton, shownField, signInDesktop } from "../screens/support.mjs";
 
 let service;

@@ -5,7 +5,7 @@
 // runs on the build's port.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
+import { startDesktop, startDevservice, waitFor } from "../harness/desktop.mjs";
 import { DemoUser, control } from "../screens/support.mjs";
 
 let service;

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDevservice } from "../harness/desktop.mjs";
 import { launchChromium } from "./chromium.mjs";
 
 const screenshotDir = process.env.QUARN_SCREENSHOT_DIR || join(buildDir, "e2e-screenshots", "foundation");

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buildDir, startDesktop, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDesktop, startDevservice } from "../harness/desktop.mjs";
 
 const screenshotDir = process.env.QUARN_SCREENSHOT_DIR || join(buildDir, "e2e-screenshots", "foundation");
 

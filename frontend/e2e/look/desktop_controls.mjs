@@ -6,7 +6,7 @@
 // Run after a build; it starts the stand-in service and the program itself.
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
-import { startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
+import { startDesktop, startDevservice, waitFor } from "../harness/desktop.mjs";
 import { control, shownButton, shownField, signInDesktop } from "../screens/support.mjs";
 
 const [out, palette = "light"] = process.argv.slice(2);

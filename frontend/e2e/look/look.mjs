@@ -12,7 +12,7 @@
 import { mkdir, rm } from "node:fs/promises";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { buildDir } from "../../../tests/desktop/desktop.mjs";
+import { buildDir } from "../harness/desktop.mjs";
 import { Runs, startAuditService, signIn } from "../app/axeAudit.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
 import { PastedLinks, injectFault, pasteText } from "../screens/support.mjs";

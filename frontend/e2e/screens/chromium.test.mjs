@@ -6,7 +6,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, beforeEach, describe, it } from "node:test";
-import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDevservice } from "../harness/desktop.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
 import { DemoUser, PastedLinks, assertCompleteMp4, control, injectFault, pasteText, readCsv, shownFigure } from "./support.mjs";
 

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdir, readdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
+import { startDesktop, startDevservice, waitFor } from "../harness/desktop.mjs";
 import {
   PastedLinks,
   assertCompleteMp4,

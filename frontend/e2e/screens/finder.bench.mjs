@@ -11,7 +11,7 @@ import path from "node:path";
 
 const root = path.resolve(import.meta.dirname, "..", "..", "..");
 process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build");
-const { buildDir, startDesktop, startDevservice } = await import("../../../tests/desktop/desktop.mjs");
+const { buildDir, startDesktop, startDevservice } = await import("../harness/desktop.mjs");
 const { launchChromium } = await import("../foundation/chromium.mjs");
 const { DemoUser, signInDesktop } = await import("./support.mjs");
 const { inChromium, inDesktop, median } = await import("./finderProbe.mjs");

@@ -11,7 +11,7 @@ import path from "node:path";
 
 const root = path.resolve(import.meta.dirname, "..", "..", "..");
 process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build");
-const { processTree, sleep, startDesktop, startDevservice } = await import("../../../tests/desktop/desktop.mjs");
+const { processTree, sleep, startDesktop, startDevservice } = await import("../harness/desktop.mjs");
 const { control, shownButton, shownField, signInDesktop } = await import("./support.mjs");
 const { pick } = await import("../../../bench/quick_mode.mjs");
 

@@ -3,9 +3,9 @@
 import { execFile } from "node:child_process";
 import path from "node:path";
 import { promisify } from "node:util";
-import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDevservice } from "../harness/desktop.mjs";
 
-export { buildDir, makeHome, sleep, startDesktop, waitFor } from "../../../tests/desktop/desktop.mjs";
+export { buildDir, makeHome, sleep, startDesktop, waitFor } from "../harness/desktop.mjs";
 
 const run = promisify(execFile);
 

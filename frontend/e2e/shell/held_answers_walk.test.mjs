@@ -6,7 +6,7 @@
 // bridge's late reply.
 //
 // The suite walks once beside four busy loops; by hand, the walk as it was reported:
-//   QUARN_WALK_RUNS=20 QUARN_WALK_LOOPS=6 node --test tests/shell/held_answers_walk.test.mjs
+//   QUARN_WALK_RUNS=20 QUARN_WALK_LOOPS=6 node --test frontend/e2e/shell/held_answers_walk.test.mjs
 // QUARN_WALK_GDB=1 runs the program under gdb and prints the main thread's stack if it dies.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,9 +14,9 @@ import { spawn } from 'node:child_process';
 import { chmodSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { makeHome, programPath, startDesktop, startDevservice } from '../desktop/desktop.mjs';
-import { shownButton, shownField, signInDesktop } from '../../frontend/e2e/screens/support.mjs';
-import { click, seeText, typeInto } from '../../frontend/e2e/studio/desktopStudio.mjs';
+import { makeHome, programPath, startDesktop, startDevservice } from '../harness/desktop.mjs';
+import { shownButton, shownField, signInDesktop } from '../screens/support.mjs';
+import { click, seeText, typeInto } from '../studio/desktopStudio.mjs';
 
 const runs = Number(process.env.QUARN_WALK_RUNS ?? 1);
 const loops = Number(process.env.QUARN_WALK_LOOPS ?? 4);
