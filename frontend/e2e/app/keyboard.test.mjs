@@ -4,24 +4,17 @@
 // and Enter starts a search from Country and a download from the link field. The stand-in service
 // runs on the build's port.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { startDesktop, startDevservice, waitFor } from "../harness/desktop.mjs";
-import { DemoUser, control } from "../screens/support.mjs";
+import { before, describe, it } from "node:test";
+import { waitFor } from "../harness/desktop.mjs";
+import { DemoUser, windowSteps } from "../steps.mjs";
+import { control } from "../screens/support.mjs";
+import { app, service, useFastWindow } from "./fastWindow.mjs";
 
-let service;
-let app;
 let windowId;
 
+useFastWindow();
 before(async () => {
-  service = await startDevservice();
-  await control(service.origin, "POST", "/__test/speed", { factor: 10 });
-  app = await startDesktop();
   windowId = await app.windowId();
-});
-
-after(async () => {
-  await app?.quit();
-  await service?.stop();
 });
 
 /** Real key presses into the program's window, e.g. "Tab", "ctrl+2", "shift+Tab". */
@@ -109,7 +102,7 @@ describe("the window by keyboard alone", () => {
     await tabTo("field Password", 1);
     await typeKeys(DemoUser.password);
     await press("Return");
-    await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
+    await windowSteps(app).awaitFrame();
     await focusReaches("heading TikTok Finder");
   });
 

@@ -12,7 +12,8 @@ import path from "node:path";
 const root = path.resolve(import.meta.dirname, "..", "..", "..");
 process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build");
 const { processTree, sleep, startDesktop, startDevservice } = await import("../harness/desktop.mjs");
-const { control, shownButton, shownField, signInDesktop } = await import("./support.mjs");
+const { control } = await import("./support.mjs");
+const { shownButton, shownField, windowSteps } = await import("../steps.mjs");
 const { pick } = await import("../../../bench/quick_mode.mjs");
 
 const Seconds = pick(10, 2);
@@ -46,7 +47,7 @@ const Busy = `return document.querySelector(".screen:not([hidden]) section[aria-
 const service = await startDevservice();
 const app = await startDesktop();
 try {
-  await signInDesktop(app);
+  await windowSteps(app).signIn();
   const program = app.programPid();
   await sleep(1000);
   const idle = await cpuPercentOver(program, Seconds);

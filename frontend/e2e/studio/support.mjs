@@ -9,7 +9,6 @@ export { buildDir, makeHome, sleep, startDesktop, waitFor } from "../harness/des
 
 const run = promisify(execFile);
 
-export const DemoUser = { identifier: "demo", password: "demo-password" };
 // The stand-in service's YouTube source at its default quality.
 export const SourceSize = { width: 192, height: 108 };
 export const SourceLink = "https://youtu.be/studio-e2e";
