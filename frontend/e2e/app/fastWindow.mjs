@@ -6,7 +6,9 @@
 //   useFastWindow({ beforeProgram });   // at the top of the suite
 //
 // Node's test runner gives each suite file a process of its own, so the suite's session is this
-// module's: `app` and `service` are live bindings, set once the suite's `before` has run.
+// module's: `app` and `service` are live bindings, set once the suite's `before` has run. A hook
+// at the top of a file starts as soon as it is registered, without waiting for this one, so the
+// suites use `app` inside their tests only.
 import { after, before } from "node:test";
 import { startDesktop, startDevservice } from "../harness/desktop.mjs";
 import { control } from "../screens/support.mjs";

@@ -4,27 +4,22 @@
 // and Enter starts a search from Country and a download from the link field. The stand-in service
 // runs on the build's port.
 import assert from "node:assert/strict";
-import { before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { waitFor } from "../harness/desktop.mjs";
 import { DemoUser, windowSteps } from "../steps.mjs";
 import { control } from "../screens/support.mjs";
 import { app, service, useFastWindow } from "./fastWindow.mjs";
 
-let windowId;
-
 useFastWindow();
-before(async () => {
-  windowId = await app.windowId();
-});
 
 /** Real key presses into the program's window, e.g. "Tab", "ctrl+2", "shift+Tab". */
 async function press(...keys) {
-  await app.x("xdotool", "windowfocus", "--sync", windowId);
+  await app.x("xdotool", "windowfocus", "--sync", await app.windowId());
   await app.x("xdotool", "key", "--clearmodifiers", ...keys);
 }
 
 async function typeKeys(text) {
-  await app.x("xdotool", "windowfocus", "--sync", windowId);
+  await app.x("xdotool", "windowfocus", "--sync", await app.windowId());
   await app.x("xdotool", "type", "--clearmodifiers", "--delay", "5", text);
 }
 
