@@ -5,7 +5,7 @@
 #                   [FRONTEND_PACKAGES]   needs frontend/node_modules (the frontend_packages test)
 #                   [SERVICE_PORT])       runs the stand-in service on the build's fixed port: one at a time
 #
-# The test finds the build through QUARN_BUILD_DIR (tests/desktop/desktop.mjs).
+# The test finds the build through QUARN_BUILD_DIR (frontend/e2e/harness/build_settings.mjs).
 function(quarn_node_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "FRONTEND_PACKAGES;SERVICE_PORT" "NAME;SCRIPT;TIMEOUT;LABEL" "")
   if(NOT arg_NAME OR NOT arg_SCRIPT OR NOT arg_TIMEOUT OR NOT arg_LABEL MATCHES "^(e2e|desktop|unit)$")

@@ -15,8 +15,8 @@ import { createInterface } from 'node:readline';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { serviceOrigin } from '../desktop/build_settings.mjs';
-import { makeHome, sleep, startDevservice } from '../desktop/desktop.mjs';
+import { serviceOrigin } from '../../frontend/e2e/harness/build_settings.mjs';
+import { makeHome, sleep, startDevservice } from '../../frontend/e2e/harness/desktop.mjs';
 
 const [program, ...programArgs] = JSON.parse(process.env.QUARN_CALL);
 const translatePath = (commandLine) => (path) => {

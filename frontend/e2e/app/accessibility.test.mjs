@@ -3,26 +3,17 @@
 // creator search finishes (each outcome and each error once, errors assertively), which navigation
 // button is the current screen, and field names that are their labels alone. The stand-in service runs on the build's port.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { objects, startAccessibility } from "../../../tests/desktop/accessibility.mjs";
-import { sleep, startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
-import { DemoUser, control, shownButton, shownField } from "../screens/support.mjs";
+import { after, describe, it } from "node:test";
+import { objects, startAccessibility } from "../harness/accessibility.mjs";
+import { sleep, waitFor } from "../harness/desktop.mjs";
+import { DemoUser, shownButton, shownField, windowSteps } from "../steps.mjs";
+import { control } from "../screens/support.mjs";
+import { app, service, useFastWindow } from "./fastWindow.mjs";
 
-let service;
-let app;
 let a11y;
 
-before(async () => {
-  service = await startDevservice();
-  await control(service.origin, "POST", "/__test/speed", { factor: 10 });
-  app = await startDesktop({ beforeProgram: async (env) => (a11y = await startAccessibility(env)) });
-});
-
-after(async () => {
-  await app?.quit();
-  await a11y?.stop();
-  await service?.stop();
-});
+useFastWindow({ beforeProgram: async (env) => (a11y = await startAccessibility(env)) });
+after(() => a11y?.stop());
 
 // The embedded-object character stands for a child (a button) inside an object's text.
 const spoken = (text) => text.replace(/\uFFFC/g, "").trim();
@@ -73,14 +64,7 @@ async function replaceText(label, text) {
   await app.type(field, text);
 }
 
-async function openScreen(name) {
-  const button = await app.execute(
-    `return [...document.querySelectorAll(".nav-btn")].find((b) => b.firstChild.textContent === arguments[0])`,
-    name,
-  );
-  await app.click(button);
-  await app.waitFor(`return document.querySelector("h1").textContent === ${JSON.stringify(name)}`, { what: name });
-}
+const openScreen = (name) => windowSteps(app).openScreen(name);
 
 describe("the window through a screen reader", () => {
   it("names the application ZOLT Quarn", async () => {
@@ -108,8 +92,8 @@ describe("the window through a screen reader", () => {
     assert.deepEqual(said, [{ live: "assertive", text: "That email or username and password do not match." }]);
 
     await replaceText("Password", DemoUser.password);
-    await app.click(await shownButton(app, "Enter the desk"));
-    await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
+    await windowSteps(app).press("Enter the desk");
+    await windowSteps(app).awaitFrame();
   });
 
   it("marks the shown screen's navigation button as the current page", async () => {

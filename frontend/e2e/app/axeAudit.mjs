@@ -7,9 +7,10 @@ import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDevservice } from "../harness/desktop.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
-import { DemoUser, control, injectFault } from "../screens/support.mjs";
+import { control, injectFault } from "../screens/support.mjs";
+import { pageSteps } from "../steps.mjs";
 
 const axeSource = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
@@ -28,12 +29,7 @@ export async function axeViolations(page) {
   });
 }
 
-export async function signIn(page) {
-  await page.getByLabel("Email or username").fill(DemoUser.identifier);
-  await page.getByLabel("Password").fill(DemoUser.password);
-  await page.getByRole("button", { name: "Enter the desk" }).click();
-  await page.getByRole("button", { name: /TikTok Finder/ }).waitFor();
-}
+export const signIn = (page) => pageSteps(page).signIn();
 
 function shown(page) {
   return page.locator(".screen:not([hidden])");

@@ -4,9 +4,9 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buildDir } from "../../../tests/desktop/desktop.mjs";
+import { buildDir } from "../harness/desktop.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
-import { DemoUser } from "../screens/support.mjs";
+import { DemoUser } from "../steps.mjs";
 import { auditEveryState, axeViolations, signIn, startAuditService } from "./axeAudit.mjs";
 
 let service;

@@ -25,8 +25,9 @@ import {
   startDevservice,
   waitFor,
   windowsRun,
-} from "../../../tests/desktop/desktop.mjs";
-import { control, shownButton, shownField, signInDesktop } from "../screens/support.mjs";
+} from "../harness/desktop.mjs";
+import { control } from "../screens/support.mjs";
+import { shownButton, shownField, windowSteps } from "../steps.mjs";
 
 let service;
 let app;
@@ -85,7 +86,7 @@ before(async () => {
   recorder = registerOpenRecorder(home, ["video/mp4"]);
   app = await startDesktop({ home, beforeProgram: startFakes });
   if (!windowsRun) windowId = await app.windowId();
-  await signInDesktop(app);
+  await windowSteps(app).signIn();
 });
 
 after(async () => {
@@ -221,11 +222,7 @@ describe("the desktop program as an application", () => {
       drop: "stall-mid-body",
     });
     try {
-      await app.click(
-        await app.execute(
-          `return [...document.querySelectorAll(".nav-btn")].find((b) => b.textContent.startsWith("YouTube Downloader"))`,
-        ),
-      );
+      await windowSteps(app).openScreen("YouTube Downloader");
       await app.type(await field("YouTube link"), "https://youtu.be/cancel-e2e");
       await app.click(await field("I accept the legal notice"));
       await app.click(await button("Download"));

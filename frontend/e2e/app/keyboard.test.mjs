@@ -4,34 +4,22 @@
 // and Enter starts a search from Country and a download from the link field. The stand-in service
 // runs on the build's port.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
-import { DemoUser, control } from "../screens/support.mjs";
+import { describe, it } from "node:test";
+import { waitFor } from "../harness/desktop.mjs";
+import { DemoUser, windowSteps } from "../steps.mjs";
+import { control } from "../screens/support.mjs";
+import { app, service, useFastWindow } from "./fastWindow.mjs";
 
-let service;
-let app;
-let windowId;
-
-before(async () => {
-  service = await startDevservice();
-  await control(service.origin, "POST", "/__test/speed", { factor: 10 });
-  app = await startDesktop();
-  windowId = await app.windowId();
-});
-
-after(async () => {
-  await app?.quit();
-  await service?.stop();
-});
+useFastWindow();
 
 /** Real key presses into the program's window, e.g. "Tab", "ctrl+2", "shift+Tab". */
 async function press(...keys) {
-  await app.x("xdotool", "windowfocus", "--sync", windowId);
+  await app.x("xdotool", "windowfocus", "--sync", await app.windowId());
   await app.x("xdotool", "key", "--clearmodifiers", ...keys);
 }
 
 async function typeKeys(text) {
-  await app.x("xdotool", "windowfocus", "--sync", windowId);
+  await app.x("xdotool", "windowfocus", "--sync", await app.windowId());
   await app.x("xdotool", "type", "--clearmodifiers", "--delay", "5", text);
 }
 
@@ -109,7 +97,7 @@ describe("the window by keyboard alone", () => {
     await tabTo("field Password", 1);
     await typeKeys(DemoUser.password);
     await press("Return");
-    await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
+    await windowSteps(app).awaitFrame();
     await focusReaches("heading TikTok Finder");
   });
 

@@ -3,7 +3,8 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDevservice } from "../harness/desktop.mjs";
+import { DemoUser, pageSteps } from "../steps.mjs";
 import { launchChromium } from "./chromium.mjs";
 
 const screenshotDir = process.env.QUARN_SCREENSHOT_DIR || join(buildDir, "e2e-screenshots", "foundation");
@@ -13,7 +14,6 @@ const Sizes = [
   { width: 800, height: 700 },
   { width: 400, height: 800 },
 ];
-const DemoPassword = "demo-password";
 const NewPassword = "fresh-password-9";
 
 let service;
@@ -55,10 +55,7 @@ async function signOut() {
   await page.getByRole("heading", { name: "Sign in" }).waitFor();
 }
 
-async function showScreen(label) {
-  await page.locator(".nav-btn", { hasText: label }).click();
-  await page.locator(".top h1", { hasText: label }).waitFor();
-}
+const showScreen = (label) => pageSteps(page).openScreen(label);
 
 /** Screenshots at every window size, checking that nothing spills out sideways. */
 async function captureSizes(name) {
@@ -95,16 +92,16 @@ describe("the desk in a browser", () => {
 
   it("refuses a wrong password with the service's sentence", async () => {
     await openSignIn();
-    await submitPassword("demo", "not-the-password");
+    await submitPassword(DemoUser.identifier, "not-the-password");
     const banner = page.locator(".banner.error");
     await banner.waitFor();
     assert.match(await banner.innerText(), /\.$/);
-    assert.equal(await page.getByLabel("Email or username").inputValue(), "demo");
+    assert.equal(await page.getByLabel("Email or username").inputValue(), DemoUser.identifier);
   });
 
   it("signs in with a password and shows the frame, the balance, history and purchases", async () => {
     await openSignIn();
-    await submitPassword("demo", DemoPassword);
+    await submitPassword(DemoUser.identifier, DemoUser.password);
     await signOutButton().waitFor();
     assert.equal(await page.locator(".top h1").innerText(), "TikTok Finder");
     assert.equal(await page.locator(".nav-btn").count(), 6);
@@ -133,7 +130,7 @@ describe("the desk in a browser", () => {
   it("keeps a short new password from being sent, then changes the password", async () => {
     await showScreen("Account");
     const before = (await passwordRequests()).length;
-    await page.getByLabel("Current password").fill(DemoPassword);
+    await page.getByLabel("Current password").fill(DemoUser.password);
     await page.getByLabel("New password").fill("short12");
     await page.getByRole("button", { name: "Update password" }).click();
     assert.equal(await page.getByLabel("New password").evaluate((field) => field.validity.valid), false);
@@ -145,9 +142,9 @@ describe("the desk in a browser", () => {
     assert.equal(await page.getByLabel("Current password").inputValue(), "");
 
     await signOut();
-    await submitPassword("demo", DemoPassword);
+    await submitPassword(DemoUser.identifier, DemoUser.password);
     await page.locator(".banner.error").waitFor();
-    await submitPassword("demo", NewPassword);
+    await submitPassword(DemoUser.identifier, NewPassword);
     await signOutButton().waitFor();
     assert.equal(await page.locator(".top h1").innerText(), "TikTok Finder");
   });

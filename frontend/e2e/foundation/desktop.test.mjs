@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { buildDir, startDesktop, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDesktop, startDevservice } from "../harness/desktop.mjs";
+import { DemoUser } from "../steps.mjs";
 
 const screenshotDir = process.env.QUARN_SCREENSHOT_DIR || join(buildDir, "e2e-screenshots", "foundation");
 
@@ -34,14 +35,14 @@ describe("the desk in the desktop program", () => {
   it("signs in with a password through the bridge and shows the frame", async () => {
     await app.waitFor(visible("input[autocomplete=username]"), { what: "the sign-in screen" });
     assert.equal(await app.execute("return typeof window.__ZOLT_QUARN__?.invoke"), "function");
-    await app.type(await app.find("input[autocomplete=username]"), "demo");
-    await app.type(await app.find("input[autocomplete=current-password]"), "demo-password");
+    await app.type(await app.find("input[autocomplete=username]"), DemoUser.identifier);
+    await app.type(await app.find("input[autocomplete=current-password]"), DemoUser.password);
     await app.click(await app.find("form button.primary"));
 
     await app.waitFor(visible(".side-foot strong"), { what: "the frame" });
     assert.equal(await app.text(await app.find(".top h1")), "TikTok Finder");
     assert.notEqual(await app.text(await app.find(".side-foot strong")), "—");
-    assert.equal((await signedInUser())?.username, "demo");
+    assert.equal((await signedInUser())?.username, DemoUser.identifier);
     await app.screenshot(join(screenshotDir, "desktop-frame.png"));
   });
 

@@ -6,8 +6,9 @@
 // Run after a build; it starts the stand-in service and the program itself.
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
-import { startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
-import { control, shownButton, shownField, signInDesktop } from "../screens/support.mjs";
+import { startDesktop, startDevservice, waitFor } from "../harness/desktop.mjs";
+import { control } from "../screens/support.mjs";
+import { shownButton, shownField, windowSteps } from "../steps.mjs";
 
 const [out, palette = "light"] = process.argv.slice(2);
 if (!out) throw new Error("usage: desktop_controls.mjs <out folder> light|dark");
@@ -16,8 +17,8 @@ await mkdir(out, { recursive: true });
 const service = await startDevservice();
 const app = await startDesktop({ env: palette === "dark" ? { GTK_THEME: "Adwaita:dark" } : {} });
 try {
-  await signInDesktop(app);
-  await app.click(await app.execute(`return [...document.querySelectorAll(".nav-btn")][1]`));
+  await windowSteps(app).signIn();
+  await windowSteps(app).openScreen("TikTok Downloader");
   // The first row's first status request hangs, so that it is cancelled while it runs.
   await control(service.origin, "POST", "/__test/faults", {
     method: "GET",

@@ -12,10 +12,11 @@
 import { mkdir, rm } from "node:fs/promises";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { buildDir } from "../../../tests/desktop/desktop.mjs";
+import { buildDir } from "../harness/desktop.mjs";
 import { Runs, startAuditService, signIn } from "../app/axeAudit.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
-import { PastedLinks, injectFault, pasteText } from "../screens/support.mjs";
+import { PastedLinks, injectFault } from "../screens/support.mjs";
+import { pasteText } from "../steps.mjs";
 
 const Palettes = ["light", "dark"];
 const Wide = { width: 1180, height: 780 };

@@ -6,9 +6,10 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, beforeEach, describe, it } from "node:test";
-import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDevservice } from "../harness/desktop.mjs";
 import { launchChromium } from "../foundation/chromium.mjs";
-import { DemoUser, PastedLinks, assertCompleteMp4, control, injectFault, pasteText, readCsv, shownFigure } from "./support.mjs";
+import { pageSteps, pasteText } from "../steps.mjs";
+import { PastedLinks, assertCompleteMp4, control, injectFault, readCsv, shownFigure } from "./support.mjs";
 
 let service;
 let chromium;
@@ -21,10 +22,7 @@ before(async () => {
   chromium = await launchChromium();
   page = chromium.page;
   await page.goto(service.origin);
-  await page.getByLabel("Email or username").fill(DemoUser.identifier);
-  await page.getByLabel("Password").fill(DemoUser.password);
-  await page.getByRole("button", { name: "Enter the desk" }).click();
-  await page.getByRole("button", { name: /TikTok Finder/ }).waitFor();
+  await pageSteps(page).signIn();
 });
 
 after(async () => {

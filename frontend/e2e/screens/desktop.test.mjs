@@ -5,22 +5,13 @@ import assert from "node:assert/strict";
 import { mkdir, readdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { startDesktop, startDevservice, waitFor } from "../../../tests/desktop/desktop.mjs";
-import {
-  PastedLinks,
-  assertCompleteMp4,
-  control,
-  injectFault,
-  pasteText,
-  readCsv,
-  shownButton,
-  shownFigure,
-  shownField,
-  signInDesktop,
-} from "./support.mjs";
+import { startDesktop, startDevservice, waitFor } from "../harness/desktop.mjs";
+import { PastedLinks, assertCompleteMp4, control, injectFault, readCsv, shownFigure } from "./support.mjs";
+import { shownButton, shownField, windowSteps } from "../steps.mjs";
 
 let service;
 let app;
+let steps;
 
 const field = (label) => shownField(app, label);
 const button = (text) => shownButton(app, text);
@@ -40,7 +31,8 @@ function outcome() {
 before(async () => {
   service = await startDevservice();
   app = await startDesktop();
-  await signInDesktop(app);
+  steps = windowSteps(app);
+  await steps.signIn();
 });
 
 after(async () => {
@@ -48,13 +40,7 @@ after(async () => {
   await service?.stop();
 });
 
-async function openScreen(label) {
-  const nav = await app.execute(
-    `return [...document.querySelectorAll(".nav-btn")].find((b) => b.textContent.startsWith(arguments[0]));`,
-    label,
-  );
-  await app.click(nav);
-}
+const openScreen = (label) => steps.openScreen(label);
 
 async function assertSavedAs(name) {
   const expected = path.join(app.home.downloads, name);
@@ -117,17 +103,6 @@ async function pressRowButton(action, link) {
       `${action} ${link}`,
     ),
   );
-}
-
-/** Replaces the text of a link field with `text`, pasted as the clipboard does. */
-async function pasteInto(input, text) {
-  await app.execute(
-    `const input = arguments[0];
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
-     input.dispatchEvent(new Event("input", { bubbles: true }));`,
-    input,
-  );
-  await app.execute(`(${pasteText})(arguments[0], arguments[1]);`, input, text);
 }
 
 /** Where the screenshots of this run go, when QUARN_SHOTS_DIR names a folder. */
@@ -200,15 +175,8 @@ describe("working in bulk in the desktop program", () => {
   it("queues three TikTok links typed at once into three MP4 files and refuses the one that is not", async () => {
     await openScreen("TikTok Downloader");
     const before = new Set(await readdir(app.home.downloads));
-    const link = await field("TikTok link");
     // The field still holds the link of the single download above; the paste replaces it.
-    await app.execute(
-      `const input = arguments[0];
-       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
-       input.dispatchEvent(new Event("input", { bubbles: true }));`,
-      link,
-    );
-    await app.execute(`(${pasteText})(arguments[0], arguments[1]);`, link, PastedLinks);
+    await steps.paste("TikTok link", PastedLinks);
     await app.click(await button("Download"));
     // The rows of the pasted links: the single download above has a row of its own before them.
     const pastedRows = (state) =>
@@ -238,7 +206,7 @@ describe("working in bulk in the desktop program", () => {
     await injectFault(service.origin, { method: "GET", path: "/api/archive/result/*", drop: "stall-mid-body" });
     await injectFault(service.origin, { method: "GET", path: "/api/archive/result/*", drop: "mid-body" });
     try {
-      await pasteInto(await field("YouTube link"), [cancelled, retried, plain].join("\n"));
+      await steps.paste("YouTube link", [cancelled, retried, plain].join("\n"));
       const notice = await field("I accept the legal notice");
       if (!(await app.execute("return arguments[0].checked", notice))) await app.click(notice);
       await app.click(await button("Download"));

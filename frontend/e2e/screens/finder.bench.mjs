@@ -11,9 +11,9 @@ import path from "node:path";
 
 const root = path.resolve(import.meta.dirname, "..", "..", "..");
 process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build");
-const { buildDir, startDesktop, startDevservice } = await import("../../../tests/desktop/desktop.mjs");
+const { buildDir, startDesktop, startDevservice } = await import("../harness/desktop.mjs");
 const { launchChromium } = await import("../foundation/chromium.mjs");
-const { DemoUser, signInDesktop } = await import("./support.mjs");
+const { pageSteps, windowSteps } = await import("../steps.mjs");
 const { inChromium, inDesktop, median } = await import("./finderProbe.mjs");
 const { pick } = await import("../../../bench/quick_mode.mjs");
 
@@ -47,10 +47,7 @@ try {
   try {
     const { page } = chromium;
     await page.goto(service.origin);
-    await page.getByLabel("Email or username").fill(DemoUser.identifier);
-    await page.getByLabel("Password").fill(DemoUser.password);
-    await page.getByRole("button", { name: "Enter the desk" }).click();
-    await page.getByRole("button", { name: /TikTok Finder/ }).waitFor();
+    await pageSteps(page).signIn();
     await measure(inChromium(page), "chromium");
   } finally {
     await chromium.close();
@@ -58,7 +55,7 @@ try {
 
   const app = await startDesktop();
   try {
-    await signInDesktop(app);
+    await windowSteps(app).signIn();
     await measure(inDesktop(app), "desktop");
   } finally {
     await app.quit();

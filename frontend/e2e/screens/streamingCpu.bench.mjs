@@ -14,8 +14,9 @@ import path from "node:path";
 
 const root = path.resolve(import.meta.dirname, "..", "..", "..");
 process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build");
-const { processTree, sleep, startDesktop, startDevservice } = await import("../../../tests/desktop/desktop.mjs");
-const { control, shownButton, shownField, signInDesktop } = await import("./support.mjs");
+const { processTree, sleep, startDesktop, startDevservice } = await import("../harness/desktop.mjs");
+const { control } = await import("./support.mjs");
+const { shownButton, shownField, windowSteps } = await import("../steps.mjs");
 const { pick } = await import("../../../bench/quick_mode.mjs");
 
 const Seconds = pick(10, 2);
@@ -64,7 +65,7 @@ async function streamingSearch(app, program) {
 const service = await startDevservice();
 const app = await startDesktop();
 try {
-  await signInDesktop(app);
+  await windowSteps(app).signIn();
   const program = app.programPid();
   await sleep(1000);
   const idle = await cpuPercentOver(program, Seconds);

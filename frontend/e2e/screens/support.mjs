@@ -4,8 +4,6 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import Papa from "papaparse";
 
-export const DemoUser = { identifier: "demo", password: "demo-password" };
-
 /** Calls one of the stand-in service's /__test/ controls and returns its JSON answer. */
 export async function control(origin, method, route, body) {
   const response = await fetch(origin + route, {
@@ -40,35 +38,6 @@ export async function assertCompleteMp4(file) {
   return bytes.length;
 }
 
-/** In the desktop program: the input or select inside the label whose text starts with `label`,
- *  on the shown screen or the sign-in card. */
-export function shownField(app, label) {
-  return app.execute(
-    `const root = document.querySelector(".screen:not([hidden])") || document;
-     const label = [...root.querySelectorAll("label")].find((l) => l.textContent.trim().startsWith(arguments[0]));
-     return label ? label.querySelector("input, select") : null;`,
-    label,
-  );
-}
-
-/** In the desktop program: the first button of the shown screen (or sign-in card) whose text starts with `text`. */
-export function shownButton(app, text) {
-  return app.execute(
-    `const root = document.querySelector(".screen:not([hidden])") || document;
-     return [...root.querySelectorAll("button")].find((b) => b.textContent.trim().startsWith(arguments[0])) || null;`,
-    text,
-  );
-}
-
-/** In the desktop program: signs in as the demo user through the form and waits for the frame. */
-export async function signInDesktop(app) {
-  await app.waitFor(`return !!document.querySelector("form input")`, { what: "the sign-in form" });
-  await app.type(await shownField(app, "Email or username"), DemoUser.identifier);
-  await app.type(await shownField(app, "Password"), DemoUser.password);
-  await app.click(await shownButton(app, "Enter the desk"));
-  await app.waitFor(`return document.querySelectorAll(".nav-btn").length === 6`, { what: "the frame" });
-}
-
 /** The rows of an exported CSV file, after checking that it starts with the UTF-8 byte-order mark. */
 export async function readCsv(file) {
   const bytes = await readFile(file);
@@ -83,18 +52,6 @@ export function shownFigure(text) {
   const match = /([\d.]+)([KMB]?) followers/.exec(text);
   if (!match) return -1;
   return Number(match[1]) * { "": 1, K: 1e3, M: 1e6, B: 1e9 }[match[2]];
-}
-
-/**
- * Pastes `text` into a field as the clipboard does: one cancellable paste event carrying plain text.
- * It runs in the page, so it uses nothing from this module: Playwright passes it to `evaluate`, and
- * WebDriver runs its source.
- */
-export function pasteText(input, text) {
-  const data = new DataTransfer();
-  data.setData("text/plain", text);
-  input.focus();
-  input.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
 }
 
 /** Three TikTok links and one that is not, one per line, as a user would paste them. */

@@ -8,7 +8,8 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { chromium } from "playwright-core";
 import { ChromiumFlags } from "../foundation/chromium.mjs";
-import { DemoUser, SourceLink, SourceSize, buildDir, makeClip, probe, splitWidth, startFastService } from "./support.mjs";
+import { pageSteps } from "../steps.mjs";
+import { SourceLink, SourceSize, buildDir, makeClip, probe, splitWidth, startFastService } from "./support.mjs";
 
 const StudioFlags = [
   ...ChromiumFlags,
@@ -48,9 +49,7 @@ async function openStudio({ initScript } = {}) {
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   await page.goto(service.origin);
-  await page.getByLabel("Email or username").fill(DemoUser.identifier);
-  await page.getByLabel("Password").fill(DemoUser.password);
-  await page.getByRole("button", { name: "Enter the desk" }).click();
+  await pageSteps(page).signIn();
   await page.getByRole("button", { name: /Transform Studio/ }).click();
   await page.getByLabel("Source video").fill(SourceLink);
   await page.getByRole("button", { name: "Prepare source" }).click();

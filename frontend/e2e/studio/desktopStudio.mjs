@@ -3,7 +3,8 @@
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
-import { DemoUser, SourceLink, probe, waitFor } from "./support.mjs";
+import { windowSteps } from "../steps.mjs";
+import { SourceLink, probe, waitFor } from "./support.mjs";
 
 // Scripts run inside the visible screen only: every screen exists at once, hidden when not chosen.
 const ClickButton = `
@@ -117,9 +118,7 @@ export async function mergeAndFind(app, layout) {
 
 /** Signs in as the demo user and opens the studio. */
 export async function openStudio(app) {
-  await typeInto(app, 'input[autocomplete="username"]', DemoUser.identifier);
-  await typeInto(app, 'input[type="password"]', DemoUser.password);
-  await click(app, "Enter the desk");
+  await windowSteps(app).signIn();
   await click(app, "Transform Studio");
 }
 

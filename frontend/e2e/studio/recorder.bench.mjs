@@ -11,7 +11,7 @@ process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build
 const { sleep, startDesktop, startFastService } = await import("./support.mjs");
 const { click, openCameraAllowing, openStudio, seeText } = await import("./desktopStudio.mjs");
 const { pick } = await import("../../../bench/quick_mode.mjs");
-const { processTree } = await import("../../../tests/desktop/desktop.mjs");
+const { processTree } = await import("../harness/desktop.mjs");
 
 const Seconds = pick(10, 2);
 const TicksPerSecond = 100; // USER_HZ on Linux

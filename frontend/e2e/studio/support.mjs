@@ -3,13 +3,12 @@
 import { execFile } from "node:child_process";
 import path from "node:path";
 import { promisify } from "node:util";
-import { buildDir, startDevservice } from "../../../tests/desktop/desktop.mjs";
+import { buildDir, startDevservice } from "../harness/desktop.mjs";
 
-export { buildDir, makeHome, sleep, startDesktop, waitFor } from "../../../tests/desktop/desktop.mjs";
+export { buildDir, makeHome, sleep, startDesktop, waitFor } from "../harness/desktop.mjs";
 
 const run = promisify(execFile);
 
-export const DemoUser = { identifier: "demo", password: "demo-password" };
 // The stand-in service's YouTube source at its default quality.
 export const SourceSize = { width: 192, height: 108 };
 export const SourceLink = "https://youtu.be/studio-e2e";

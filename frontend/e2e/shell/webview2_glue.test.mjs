@@ -10,10 +10,10 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { userInfo } from 'node:os';
 import { join } from 'node:path';
 
-import { cacheValue } from '../desktop/build_settings.mjs';
-import { startDevservice, waitFor } from '../desktop/desktop.mjs';
-import { control } from '../../frontend/e2e/screens/support.mjs';
-import { APP_ORIGIN, startStandin } from './host.mjs';
+import { cacheValue } from '../harness/build_settings.mjs';
+import { startDevservice, waitFor } from '../harness/desktop.mjs';
+import { control } from '../screens/support.mjs';
+import { APP_ORIGIN, startStandin } from '../harness/webview2/host.mjs';
 
 const windowsBuild = process.env.QUARN_WINDOWS_BUILD;
 const REFUSAL = "Only ZOLT Quarn's own page may call its commands.";

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { makeHome, serviceOrigin, startDesktop, startDevservice } from '../desktop/desktop.mjs';
+import { makeHome, serviceOrigin, startDesktop, startDevservice } from '../harness/desktop.mjs';
 
 let service;
 let app;

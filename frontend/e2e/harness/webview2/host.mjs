@@ -19,14 +19,13 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
-import { createRequire } from 'node:module';
 import { promisify } from 'node:util';
 
-import { processTree, startXvfb, waitFor } from '../desktop/desktop.mjs';
+import { chromium } from 'playwright-core';
+
+import { processTree, startXvfb, waitFor } from '../desktop.mjs';
 
 const run_ = promisify(execFile);
-const require = createRequire(import.meta.url);
-const { chromium } = require('../../frontend/node_modules/playwright-core');
 
 export const APP_ORIGIN = 'zolt-quarn://app';
 // Any https origin will do: Chromium never resolves it, every request to it is answered here.
@@ -281,7 +280,7 @@ export async function startStandin({
     if (state === 1) await mediaPermission(context, origin, kind);
     return state;
   });
-  await context.exposeBinding('__standinContextMenu', async ({ frame }, editable) => {
+  await context.exposeBinding('__standinContextMenu', async (_source, editable) => {
     const { shown } = await ask({ ev: 'contextMenu', editable, items: defaultMenu(editable) });
     run.menus.push(shown);
   });

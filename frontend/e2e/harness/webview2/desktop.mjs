@@ -1,9 +1,9 @@
-// startDesktop for the Windows program: the same session object as tests/desktop/desktop.mjs
+// startDesktop for the Windows program: the same session object as ../desktop.mjs
 // gives, over the real zolt-quarn.exe under Wine on the stand-in engine (host.mjs), so that the
 // end-to-end suites written against the Linux window run against the Windows one unchanged. The
 // page is driven through Chromium instead of WebDriver; what only the GTK window has (its X
 // window, D-Bus) is not offered, and says so.
-import { INVOKE_SCRIPT, waitFor } from '../desktop/desktop.mjs';
+import { INVOKE_SCRIPT, waitFor } from '../desktop.mjs';
 import { startStandin, windowsPath } from './host.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';

@@ -7,13 +7,13 @@
 // heap and string table fastest when the reply was read across contexts.
 //
 // The suite runs two rounds; by hand, more (and more busy loops):
-//   QUARN_BRIDGE_STRESS_ROUNDS=20 QUARN_BRIDGE_STRESS_LOOPS=6 node --test tests/shell/bridge_stress.test.mjs
+//   QUARN_BRIDGE_STRESS_ROUNDS=20 QUARN_BRIDGE_STRESS_LOOPS=6 node --test frontend/e2e/shell/bridge_stress.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 
-import { sleep, startDesktop, startDevservice, waitFor } from '../desktop/desktop.mjs';
+import { startDesktop, startDevservice } from '../harness/desktop.mjs';
 
 const rounds = Number(process.env.QUARN_BRIDGE_STRESS_ROUNDS ?? 2);
 const loops = Number(process.env.QUARN_BRIDGE_STRESS_LOOPS ?? 4);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { makeHome, registerUrlRecorder, serviceOrigin, startDesktop, waitFor } from '../desktop/desktop.mjs';
+import { makeHome, registerUrlRecorder, serviceOrigin, startDesktop, waitFor } from '../harness/desktop.mjs';
 
 const POLICY =
   `default-src 'self'; connect-src 'self' ${serviceOrigin()} zolt-quarn://app; ` +

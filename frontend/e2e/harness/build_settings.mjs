@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 const here = dirname(fileURLToPath(import.meta.url));
 
 /** The build folder: $QUARN_BUILD_DIR (ctest sets it), else <repo>/build. */
-export const buildDir = resolve(process.env.QUARN_BUILD_DIR || join(here, '..', '..', 'build'));
+export const buildDir = resolve(process.env.QUARN_BUILD_DIR || join(here, '..', '..', '..', 'build'));
 
 /** The value of the cache entry `name` of the build in `dir`; throws when it is missing. */
 export function cacheValue(name, dir = buildDir) {

@@ -6,7 +6,7 @@
 // bridge's late reply.
 //
 // The suite walks once beside four busy loops; by hand, the walk as it was reported:
-//   QUARN_WALK_RUNS=20 QUARN_WALK_LOOPS=6 node --test tests/shell/held_answers_walk.test.mjs
+//   QUARN_WALK_RUNS=20 QUARN_WALK_LOOPS=6 node --test frontend/e2e/shell/held_answers_walk.test.mjs
 // QUARN_WALK_GDB=1 runs the program under gdb and prints the main thread's stack if it dies.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,9 +14,9 @@ import { spawn } from 'node:child_process';
 import { chmodSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { makeHome, programPath, startDesktop, startDevservice } from '../desktop/desktop.mjs';
-import { shownButton, shownField, signInDesktop } from '../../frontend/e2e/screens/support.mjs';
-import { click, seeText, typeInto } from '../../frontend/e2e/studio/desktopStudio.mjs';
+import { makeHome, programPath, startDesktop, startDevservice } from '../harness/desktop.mjs';
+import { shownField, windowSteps } from '../steps.mjs';
+import { click, seeText, typeInto } from '../studio/desktopStudio.mjs';
 
 const runs = Number(process.env.QUARN_WALK_RUNS ?? 1);
 const loops = Number(process.env.QUARN_WALK_LOOPS ?? 4);
@@ -86,53 +86,49 @@ function banner(app, text) {
   );
 }
 
-async function openScreen(app, label) {
-  const nav = await app.execute(
-    `return [...document.querySelectorAll(".nav-btn")].find((b) => b.textContent.startsWith(arguments[0]));`,
-    label,
-  );
-  await app.click(nav);
+/** A TikTok or YouTube download whose first status answer (at `statusPath`) is held 13 s, ending saved. */
+const heldDownload = ({ site, statusPath, link, notice = false }) => ({
+  name: `a ${site} download whose first status answer is held 13 s`,
+  run: async (app) => {
+    const steps = windowSteps(app);
+    await hold(statusPath, 13_000, 'GET');
+    await steps.openScreen(`${site} Downloader`);
+    await steps.fill(`${site} link`, link);
+    if (notice) await app.click(await shownField(app, 'I accept the legal notice'));
+    await steps.press('Download');
+    await banner(app, 'Saved ');
+  },
+});
+
+/** A search typed into the finder's query field (`field`) and started with its button. */
+async function search(app, { screen, field, query, button }) {
+  const steps = windowSteps(app);
+  await steps.openScreen(screen);
+  await steps.fill(field, query);
+  await steps.press(button);
 }
 
 // Each step leaves the page waiting on a held answer, and ends on what the page then shows.
 const steps = [
-  {
-    name: 'a TikTok download whose first status answer is held 13 s',
-    run: async (app) => {
-      await hold('/api/download/speed/*', 13_000, 'GET');
-      await openScreen(app, 'TikTok Downloader');
-      await app.type(await shownField(app, 'TikTok link'), 'https://www.tiktok.com/@demo/video/7311');
-      await app.click(await shownButton(app, 'Download'));
-      await banner(app, 'Saved ');
-    },
-  },
-  {
-    name: 'a YouTube download whose first status answer is held 13 s',
-    run: async (app) => {
-      await hold('/api/archive/status/*', 13_000, 'GET');
-      await openScreen(app, 'YouTube Downloader');
-      await app.type(await shownField(app, 'YouTube link'), 'https://youtu.be/walk-held');
-      await app.click(await shownField(app, 'I accept the legal notice'));
-      await app.click(await shownButton(app, 'Download'));
-      await banner(app, 'Saved ');
-    },
-  },
+  heldDownload({ site: 'TikTok', statusPath: '/api/download/speed/*', link: 'https://www.tiktok.com/@demo/video/7311' }),
+  heldDownload({ site: 'YouTube', statusPath: '/api/archive/status/*', link: 'https://youtu.be/walk-held', notice: true }),
   {
     name: 'a TikTok Finder search whose first report is held 16 s',
     run: async (app) => {
       await hold('/api/v1/discovery/runs/*', 16_000, 'GET');
-      await openScreen(app, 'TikTok Finder');
-      await app.type(await shownField(app, 'Who are you looking for?'), 'cooking creators in Pakistan');
-      await app.click(await shownButton(app, 'Search TikTok'));
+      await search(app, {
+        screen: 'TikTok Finder',
+        field: 'Who are you looking for?',
+        query: 'cooking creators in Pakistan',
+        button: 'Search TikTok',
+      });
       assert.equal(await banner(app, tooLong), tooLong);
     },
   },
   {
     name: 'a YouTube Finder search',
     run: async (app) => {
-      await openScreen(app, 'YouTube Finder');
-      await app.type(await shownField(app, 'Topic or channel'), 'home cooks');
-      await app.click(await shownButton(app, 'Search YouTube'));
+      await search(app, { screen: 'YouTube Finder', field: 'Topic or channel', query: 'home cooks', button: 'Search YouTube' });
       await app.waitFor(`return document.querySelectorAll(".screen:not([hidden]) article.card").length > 0`, {
         timeout: 60_000,
         what: 'channel cards',
@@ -153,7 +149,7 @@ const steps = [
   {
     name: 'the account screen',
     run: async (app) => {
-      await openScreen(app, 'Account');
+      await windowSteps(app).openScreen('Account');
       await seeText(app, 'Credits on this account');
     },
   },
@@ -172,7 +168,7 @@ for (let run = 1; run <= runs; run++) {
       gdb = underGdb ? gdbWrapper(home) : undefined;
       app = await startDesktop({ home, ...(gdb ? { binary: gdb.wrapper } : {}) });
       pid = app.programPid();
-      await signInDesktop(app);
+      await windowSteps(app).signIn();
     });
 
     after(async () => {

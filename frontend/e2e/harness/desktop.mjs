@@ -1,7 +1,7 @@
 // Desktop sessions of the real program for end-to-end tests: Xvfb, a private D-Bus, a temporary
 // HOME with XDG folders, WebKitWebDriver driving `zolt-quarn --automation`, plain WebDriver HTTP.
 //
-//   import { startDesktop, startDevservice, buildDir } from '../desktop/desktop.mjs';
+//   import { startDesktop, startDevservice, buildDir } from '../harness/desktop.mjs';
 //   const service = await startDevservice();                   // the build's port: needs ctest RESOURCE_LOCK devservice_port
 //   const app = await startDesktop();                          // window open, page loaded
 //   await app.execute('return document.title');                // a function body; arguments[i] available
@@ -240,7 +240,8 @@ export async function startDevservice({
         stop: () => stopChild(child),
       };
     } catch (error) {
-      if (port === 0 || !/Cannot listen/.test(errors) || Date.now() > giveUp) throw new Error(`${error.message}${errors}`);
+      if (port === 0 || !/Cannot listen/.test(errors) || Date.now() > giveUp)
+        throw new Error(`${error.message}${errors}`, { cause: error });
       await sleep(500);
     }
   }
@@ -365,7 +366,7 @@ export async function startDesktop({
 } = {}) {
   // The Windows build's run of the same suites: its program under Wine on the stand-in engine.
   if (windowsRun) {
-    const { startWindowsDesktop } = await import('../webview2/desktop.mjs');
+    const { startWindowsDesktop } = await import('./webview2/desktop.mjs');
     return startWindowsDesktop({ env, args, home });
   }
   const xvfb = await startXvfb();

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { makeHome, startDesktop, startDevservice, waitFor } from '../desktop/desktop.mjs';
+import { makeHome, startDesktop, startDevservice, waitFor } from '../harness/desktop.mjs';
 
 let service;
 

@@ -8,7 +8,7 @@ import { promisify } from 'node:util';
 import { connect } from 'node:net';
 import { readFileSync, readlinkSync, readdirSync } from 'node:fs';
 
-import { buildDir, freePort, launchProgram, processTree, programPath, waitFor } from '../desktop/desktop.mjs';
+import { buildDir, freePort, launchProgram, processTree, programPath, waitFor } from '../harness/desktop.mjs';
 
 const run = promisify(execFile);
 let program;

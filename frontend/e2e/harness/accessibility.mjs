@@ -1,6 +1,6 @@
 // The accessibility tree of a desktop session, as a screen reader reads it over AT-SPI.
 //
-//   import { startAccessibility } from '../desktop/accessibility.mjs';
+//   import { startAccessibility } from '../harness/accessibility.mjs';
 //   let a11y;
 //   const app = await startDesktop({ beforeProgram: async (env) => (a11y = await startAccessibility(env)) });
 //   await a11y.tree();     // [{ role: 'application', name, description, attributes, states, children }]

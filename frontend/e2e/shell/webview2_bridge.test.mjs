@@ -8,8 +8,8 @@ import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-import { buildDir } from '../desktop/desktop.mjs';
-import { launchChromium } from '../../frontend/e2e/foundation/chromium.mjs';
+import { buildDir } from '../harness/desktop.mjs';
+import { launchChromium } from '../foundation/chromium.mjs';
 
 const PAGE = 'http://quarn.test/';
 const REFUSAL = "Only ZOLT Quarn's own page may call its commands.";
