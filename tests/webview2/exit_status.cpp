@@ -3,8 +3,10 @@
 // status of its own, and only once every window in it has closed.
 //
 //   exit_status.exe <status file> <program>
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <memory>
@@ -13,7 +15,7 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int count = 0;
   const std::unique_ptr<LPWSTR, decltype(&LocalFree)> arguments(CommandLineToArgvW(GetCommandLineW(), &count),
-                                                                 &LocalFree);
+                                                                &LocalFree);
   if (!arguments || count != 3) return 2;
   const LPWSTR* argv = arguments.get();
   std::wstring command = L"\"" + std::wstring(argv[2]) + L"\"";
