@@ -161,24 +161,50 @@ async function forgetOpenedVideos(env) {
   for (const key of ['HKCR\\.mp4', videoClass]) await run_('wine', ['reg', 'delete', key, '/f'], { env });
 }
 
-// The explorer windows the run's programs opened (Wine's shell shows a folder, and a file in its
-// folder, there): processes of the run's prefix, with its stand-in port in their environment, that
-// run explorer.exe on a folder rather than as the virtual desktop.
-function explorerWindows(env) {
-  const windows = [];
+// The run's own processes: those of its prefix with its stand-in port in their environment (the
+// program, its virtual desktop, the helpers and explorer windows started inside it), each with its
+// command line.
+function runProcesses(env) {
+  const found = [];
   for (const name of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
     try {
       const environment = readFileSync(`/proc/${name}/environ`, 'utf8').split('\0');
       if (!environment.includes(`QUARN_STANDIN_PORT=${env.QUARN_STANDIN_PORT}`)) continue;
+      if (!environment.includes(`WINEPREFIX=${env.WINEPREFIX}`)) continue;
       const [command, ...args] = readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0').filter(Boolean);
-      if (/\\explorer\.exe$/i.test(command) && args.length === 1 && !args[0].startsWith('/')) {
-        windows.push({ pid: Number(name), folder: args[0] });
-      }
+      found.push({ pid: Number(name), command, args });
     } catch {
       // gone meanwhile, or not ours to read
     }
   }
-  return windows;
+  return found;
+}
+
+// The explorer windows the run's programs opened (Wine's shell shows a folder, and a file in its
+// folder, there): the run's processes that run explorer.exe on a folder rather than as the virtual
+// desktop.
+const explorerWindows = (env) =>
+  runProcesses(env)
+    .filter(({ command, args }) => /\\explorer\.exe$/i.test(command) && args.length === 1 && !args[0].startsWith('/'))
+    .map(({ pid, args }) => ({ pid, folder: args[0] }));
+
+// Wine's virtual desktop registers the shell's list of windows (CLSID_ShellWindows, which
+// SHOpenFolderAndSelectItems asks for) with rpcss and never revokes it, and rpcss keeps a
+// registration after its process has gone: the next run's desktop would register behind the dead
+// one, and its "Show in folder" would be handed the dead one and fail. So a run ends its processes
+// and then stops the prefix's rpcss, which COM starts again when a program next needs it; a prefix
+// that was just booted has none running either.
+async function endRunProcesses(env) {
+  for (const { pid } of runProcesses(env)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // ended by itself meanwhile
+    }
+  }
+  await waitFor(() => runProcesses(env).length === 0, { what: "the run's processes to end" });
+  // It fails with "Service not active" when no program of the run used COM: nothing to forget then.
+  await run_('wine', ['net', 'stop', 'rpcss'], { env }).catch(() => {});
 }
 
 /** The program under Wine against the stand-in; resolves once the page has loaded. */
@@ -492,11 +518,10 @@ export async function startStandin({
     const census = run.census();
     // The launcher writes the status just after the program has gone.
     run.status = await run.exited({ timeout: 5000 }).catch(() => null);
-    // Wine's explorer keeps a folder it shows open in the run's own virtual desktop, which goes too.
-    for (const { pid } of explorerWindows(programEnv)) process.kill(pid, 'SIGKILL');
-    child.kill('SIGKILL');
     await forgetOpenedVideos(programEnv).catch(() => {});
     await run.restoreDownloads?.().catch(() => {});
+    // The program's virtual desktop goes too, with a folder Wine's explorer keeps open in it.
+    await endRunProcesses(programEnv).catch(() => {});
     await context.close().catch(() => {});
     await display.stop();
     rmSync(profile, { recursive: true, force: true });
