@@ -6,11 +6,11 @@
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
 #include "shell/event_loop.h"
-#include "shell/gtk/accelerators.h"
 #include "shell/gtk/c_callback.h"
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/context_menu.h"
 #include "shell/gtk/permission_prompt.h"
+#include "shell/gtk/shortcuts.h"
 #include "shell/gtk/web_view_setup.h"
 #include "shell/page_scripts.h"
 #include "shell/run_status.h"
@@ -70,7 +70,7 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
   ask_user_for_media(view_, window_);
   follow_color_scheme();
   limit_context_menu(view_);
-  install_accelerators(app, GTK_APPLICATION_WINDOW(window_), view_);
+  install_shortcuts(app, GTK_APPLICATION_WINDOW(window_), view_);
   work_status_ = std::make_unique<WorkStatus>(app, view_, *this);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);

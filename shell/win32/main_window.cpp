@@ -17,7 +17,6 @@
 #include "shell/win32/page_requests.h"
 #include "shell/win32/shortcuts.h"
 #include "shell/win32/wide_text.h"
-#include "shell/zoom_levels.h"
 
 namespace quarn::shell::win32 {
 
@@ -275,20 +274,21 @@ void MainWindow::watch_keys() {
             const Shortcut shortcut = shortcut_for(key, held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU));
             if (shortcut == Shortcut::none) return S_OK;
             args->put_Handled(TRUE);
-            if (shortcut == Shortcut::close) PostMessageW(window_.handle(), WM_CLOSE, 0, 0);
-            if (shortcut == Shortcut::zoom_in) zoom(1);
-            if (shortcut == Shortcut::zoom_out) zoom(-1);
-            if (shortcut == Shortcut::zoom_reset) zoom(0);
+            if (shortcut == Shortcut::close) {
+              PostMessageW(window_.handle(), WM_CLOSE, 0, 0);
+            } else if (shortcut != Shortcut::stay) {
+              zoom(shortcut);
+            }
             return S_OK;
           })
           .Get(),
       &token);
 }
 
-void MainWindow::zoom(int direction) {
+void MainWindow::zoom(Shortcut shortcut) {
   double factor = 1.0;
-  if (direction != 0 && SUCCEEDED(controller_->get_ZoomFactor(&factor))) factor = next_zoom_level(factor, direction);
-  controller_->put_ZoomFactor(direction == 0 ? 1.0 : factor);
+  if (FAILED(controller_->get_ZoomFactor(&factor))) factor = 1.0;  // unread, it counts as 100 %
+  controller_->put_ZoomFactor(zoom_level_after(shortcut, factor));
 }
 
 std::string MainWindow::page_uri() const {
