@@ -1,28 +1,35 @@
 #include "shell/gtk/context_menu.h"
 
+#include "shell/context_menu_rules.h"
+
 namespace quarn::shell {
 
 namespace {
 
-bool is_edit_action(WebKitContextMenuAction action) {
+MenuItem item_of(WebKitContextMenuAction action) {
   switch (action) {
     case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+      return MenuItem::cut;
     case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+      return MenuItem::copy;
     case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+      return MenuItem::paste;
     case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
-      return true;
+      return MenuItem::select_all;
     default:
-      return false;
+      return MenuItem::other;
   }
 }
 
-// Returns TRUE (no menu) outside editable fields; in one, keeps only the edit actions.
+// Returns TRUE (no menu) where the rule offers none, or when nothing of it is kept.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
-  if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+  if (!offers_context_menu(webkit_hit_test_result_context_is_editable(hit))) return TRUE;
   GList* items = g_list_copy(webkit_context_menu_get_items(menu));
   for (GList* entry = items; entry; entry = entry->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
-    if (!is_edit_action(webkit_context_menu_item_get_stock_action(item))) webkit_context_menu_remove(menu, item);
+    if (!keeps_menu_item(item_of(webkit_context_menu_item_get_stock_action(item)))) {
+      webkit_context_menu_remove(menu, item);
+    }
   }
   g_list_free(items);
   return webkit_context_menu_get_n_items(menu) == 0;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "shell/content_policy.h"
+#include "shell/context_menu_rules.h"
 #include "shell/debugger_environment.h"
 #include "shell/numbered_message.h"
 #include "shell/permission_rules.h"
@@ -23,6 +24,26 @@ TEST(ContentPolicy, DirectivesInOrderWithTheServiceOrigin) {
             "img-src 'self' data: https: blob:; "
             "media-src 'self' blob: mediastream:; "
             "style-src 'self' 'unsafe-inline'");
+}
+
+TEST(ContextMenuRules, OnlyTheEditActionsAndOnlyInAnEditableField) {
+  struct Case {
+    const char* what;
+    bool editable;
+    MenuItem item;
+    bool shown;
+  } cases[] = {
+      {"cut in a field", true, MenuItem::cut, true},
+      {"copy in a field", true, MenuItem::copy, true},
+      {"paste in a field", true, MenuItem::paste, true},
+      {"select all in a field", true, MenuItem::select_all, true},
+      {"anything else in a field", true, MenuItem::other, false},
+      {"copy on the page", false, MenuItem::copy, false},
+      {"anything else on the page", false, MenuItem::other, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(offers_context_menu(c.editable) && keeps_menu_item(c.item), c.shown) << c.what;
+  }
 }
 
 TEST(NumberedMessage, SplitsAtTheFirstSpaceAfterAVisibleNumber) {
