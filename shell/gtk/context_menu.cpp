@@ -1,24 +1,30 @@
 #include "shell/gtk/context_menu.h"
 
+#include <array>
+
 #include "shell/context_menu_rules.h"
 
 namespace quarn::shell {
 
 namespace {
 
+struct Named {
+  WebKitContextMenuAction action;
+  MenuItem item;
+};
+
+constexpr std::array kEditActions{
+    Named{WEBKIT_CONTEXT_MENU_ACTION_CUT, MenuItem::cut},
+    Named{WEBKIT_CONTEXT_MENU_ACTION_COPY, MenuItem::copy},
+    Named{WEBKIT_CONTEXT_MENU_ACTION_PASTE, MenuItem::paste},
+    Named{WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL, MenuItem::select_all},
+};
+
 MenuItem item_of(WebKitContextMenuAction action) {
-  switch (action) {
-    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
-      return MenuItem::cut;
-    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
-      return MenuItem::copy;
-    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
-      return MenuItem::paste;
-    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
-      return MenuItem::select_all;
-    default:
-      return MenuItem::other;
+  for (const Named& named : kEditActions) {
+    if (named.action == action) return named.item;
   }
+  return MenuItem::other;
 }
 
 // Returns TRUE (no menu) where the rule offers none, or when nothing of it is kept.

@@ -11,7 +11,7 @@
 #include "shell/app_config.h"
 #include "shell/debugger_environment.h"
 #include "shell/gtk/main_window.h"
-#include "shell/gtk/work_status.h"
+#include "shell/gtk/notice.h"
 #include "shell/program_run.h"
 #include "shell/run_status.h"
 

@@ -13,9 +13,9 @@
 #include "shell/app_config.h"
 #include "shell/program_run.h"
 #include "shell/run_status.h"
-#include "shell/win32/environment.h"
 #include "shell/win32/event_loop.h"
 #include "shell/win32/main_window.h"
+#include "shell/win32/web_view_setup.h"
 #include "shell/win32/wide_text.h"
 
 namespace {

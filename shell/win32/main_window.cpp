@@ -12,10 +12,10 @@
 #include "shell/win32/com_callback.h"
 #include "shell/win32/context_menu.h"
 #include "shell/win32/desktop.h"
-#include "shell/win32/environment.h"
 #include "shell/win32/event_loop.h"
 #include "shell/win32/page_requests.h"
 #include "shell/win32/shortcuts.h"
+#include "shell/win32/web_view_setup.h"
 #include "shell/win32/wide_text.h"
 
 namespace quarn::shell::win32 {
@@ -248,13 +248,12 @@ void MainWindow::watch_page_requests() {
   }
 }
 
-// The question the Linux window asks too, modal to the window, once WebView2's event is over.
+// The shell's question (shell/permission_rules.h), modal to the window, once WebView2's event is over.
 void MainWindow::ask_for_media(Permission permission, std::function<void(bool)> answer) {
   post_task([this, permission, answer = std::move(answer)] {
-    const std::wstring question = permission == Permission::camera ? L"Allow ZOLT Quarn to use your camera?"
-                                                                   : L"Allow ZOLT Quarn to use your microphone?";
-    const std::wstring text = question + L"\n\nTransform Studio records your reaction on this computer.";
-    answer(MessageBoxW(window_.handle(), text.c_str(), L"Camera and microphone",
+    const bool camera = permission == Permission::camera;
+    const std::wstring text = widen(media_question(camera, !camera) + "\n\n" + kMediaQuestionReason);
+    answer(MessageBoxW(window_.handle(), text.c_str(), widen(kMediaQuestionTitle).c_str(),
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES);
   });
 }

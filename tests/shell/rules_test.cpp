@@ -102,6 +102,12 @@ TEST(PermissionRules, OnlyTheOwnPagesCameraAndMicrophoneAreAskedFor) {
   }
 }
 
+TEST(PermissionRules, TheQuestionNamesTheDevicesAskedFor) {
+  EXPECT_EQ(media_question(true, false), "Allow ZOLT Quarn to use your camera?");
+  EXPECT_EQ(media_question(false, true), "Allow ZOLT Quarn to use your microphone?");
+  EXPECT_EQ(media_question(true, true), "Allow ZOLT Quarn to use your camera and microphone?");
+}
+
 TEST(UrlRules, OnlyTheProgramsOwnOriginIsAnAppPage) {
   struct Case {
     const char* uri;
