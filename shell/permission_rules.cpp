@@ -1,5 +1,7 @@
 #include "shell/permission_rules.h"
 
+#include "shell/app_config.h"
+
 namespace quarn::shell {
 
 PermissionAnswer permission_answer(Permission permission, bool from_own_page) {
@@ -14,6 +16,11 @@ PermissionAnswer permission_answer(Permission permission, bool from_own_page) {
     default:
       return PermissionAnswer::deny;
   }
+}
+
+std::string media_question(bool camera, bool microphone) {
+  const char* devices = !microphone ? "your camera" : camera ? "your camera and microphone" : "your microphone";
+  return "Allow " + std::string(kProductName) + " to use " + devices + "?";
 }
 
 }  // namespace quarn::shell

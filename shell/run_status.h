@@ -3,6 +3,10 @@
 
 namespace quarn::shell {
 
+// Prints "error while running ZOLT Quarn: <cause>", for a failure before there is an event loop
+// to end.
+void print_failure(std::string_view cause);
+
 // Stops the program: prints `message` and ends the event loop with a failure status.
 void stop_run(std::string_view message);
 

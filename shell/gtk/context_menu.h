@@ -1,6 +1,5 @@
 #pragma once
-// The web view's right-click menu: the edit actions in a text field, nothing anywhere else. The
-// default menu's Back, Forward, Reload and Inspect have no place in an application window.
+// The web view's right-click menu (shell/context_menu_rules.h) on WebKitGTK's context-menu signal.
 #include <webkit2/webkit2.h>
 
 namespace quarn::shell {

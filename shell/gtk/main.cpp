@@ -6,15 +6,13 @@
 
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 #include "commands/backend.h"
 #include "shell/app_config.h"
-#include "shell/asset_lookup.h"
 #include "shell/debugger_environment.h"
 #include "shell/gtk/main_window.h"
-#include "shell/gtk/work_status.h"
+#include "shell/gtk/notice.h"
+#include "shell/program_run.h"
 #include "shell/run_status.h"
 
 namespace {
@@ -24,8 +22,7 @@ using namespace quarn::shell;
 struct Program {
   gboolean version = FALSE;
   WindowOptions window;
-  std::unique_ptr<quarn::Backend> backend;
-  std::unique_ptr<MainWindow> main_window;
+  ProgramRun run;
 };
 
 // WebKit reads its inspector servers' addresses from the environment once, when the first web
@@ -55,8 +52,9 @@ gint on_local_options(GApplication*, GVariantDict*, gpointer data) {
   }
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr,
-                 "ZOLT Quarn needs a graphical desktop: no display could be opened (is DISPLAY or WAYLAND_DISPLAY "
-                 "set?).\nerror while running ZOLT Quarn: cannot open display\n");
+                 "%s needs a graphical desktop: no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).\n",
+                 kProductName.data());
+    print_failure("cannot open display");
     return 1;
   }
   forget_debugger_variables(program->window.automation);
@@ -67,26 +65,17 @@ gint on_local_options(GApplication*, GVariantDict*, gpointer data) {
 
 void on_activate(GtkApplication* app, gpointer data) {
   auto* program = static_cast<Program*>(data);
-  if (program->main_window) return;
-  try {
-    program->backend = std::make_unique<quarn::Backend>(std::string(kServiceOrigin));
-  } catch (const std::exception& e) {
-    stop_run(std::string("http client: ") + e.what());
-    return;
-  }
-  try {
-    program->main_window = std::make_unique<MainWindow>(app, *program->backend, program->window);
-  } catch (const std::exception& e) {
-    fail_run(std::string("the window could not be built: ") + e.what());
-  }
+  if (program->run.window()) return;
+  program->run.start(
+      [&](quarn::Backend& backend) { return std::make_unique<MainWindow>(app, backend, program->window); });
 }
 
 // Being told to end (the session ending, kill, Ctrl+C in a terminal) takes the way out that
 // closing the window takes, so that saves and uploads in flight remove what they wrote.
 gboolean on_end_signal(gpointer data) {
   auto* program = static_cast<Program*>(data);
-  if (program->main_window) {
-    program->main_window->close();
+  if (EngineBase* window = program->run.window()) {
+    window->close();
   } else if (GApplication* app = g_application_get_default()) {
     g_application_quit(app);
   }
@@ -96,14 +85,10 @@ gboolean on_end_signal(gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The configuration is compiled in; a build without its page cannot run.
-  if (!find_asset(kEmbeddedFileTable, "/index.html")) {
-    std::fprintf(stderr, "ZOLT Quarn was built without its page (/index.html).\n");
-    return 101;
-  }
+  if (!carries_page(kEmbeddedFileTable)) return kNoPageStatus;
   // The application id names the program to the desktop: WM_CLASS, the .desktop file, the icon.
   g_set_prgname(kAppId);
-  g_set_application_name("ZOLT Quarn");
+  g_set_application_name(kProductName.data());
   prefer_freedesktop_notifications();
 
   Program program;
@@ -121,11 +106,7 @@ int main(int argc, char** argv) {
   g_signal_connect(app, "handle-local-options", G_CALLBACK(on_local_options), &program);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &program);
   for (const int end : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(end, on_end_signal, &program);
-  const int status = g_application_run(G_APPLICATION(app), argc, argv);
-  // The loop can also end without the window closing (a failed start): take the close path anyway,
-  // so that the backend's workers are free to finish at once.
-  if (program.main_window) program.main_window->close();
+  const int status = program.run.finish(g_application_run(G_APPLICATION(app), argc, argv));
   g_object_unref(app);
-  program.main_window.reset();
-  return status != 0 ? status : run_status();
+  return status;
 }

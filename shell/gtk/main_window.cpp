@@ -6,11 +6,11 @@
 #include "shell/app_config.h"
 #include "shell/asset_lookup.h"
 #include "shell/event_loop.h"
-#include "shell/gtk/accelerators.h"
 #include "shell/gtk/c_callback.h"
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/context_menu.h"
 #include "shell/gtk/permission_prompt.h"
+#include "shell/gtk/shortcuts.h"
 #include "shell/gtk/web_view_setup.h"
 #include "shell/page_scripts.h"
 #include "shell/run_status.h"
@@ -47,7 +47,7 @@ void set_window_icon(GtkWindow* window) {
 MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOptions& options)
     : EngineBase(backend, kEmbeddedFileTable, kWebKitBridgeScript) {
   WebKitWebContext* context = make_context(options.automation);
-  scheme_.register_on(context);
+  requests_.register_on(context);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = make_settings(options.mock_capture);
   view_ =
@@ -59,7 +59,7 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
   if (options.automation) hand_view_to_automation(context, view_);
 
   window_ = GTK_WINDOW(gtk_application_window_new(app));
-  gtk_window_set_title(window_, "ZOLT Quarn");
+  gtk_window_set_title(window_, kProductName.data());
   gtk_window_set_role(window_, "main");
   gtk_window_set_default_size(window_, kDefaultWidth, kDefaultHeight);
   GdkGeometry limits{};
@@ -70,12 +70,13 @@ MainWindow::MainWindow(GtkApplication* app, Backend& backend, const WindowOption
   ask_user_for_media(view_, window_);
   follow_color_scheme();
   limit_context_menu(view_);
-  install_accelerators(app, GTK_APPLICATION_WINDOW(window_), view_);
-  work_status_ = std::make_unique<WorkStatus>(app, view_, *this);
+  install_shortcuts(app, GTK_APPLICATION_WINDOW(window_), view_);
+  notice_ = std::make_unique<Notice>(app, *this);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   // A WebDriver session that ends closes the view; the window goes with it.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
@@ -121,6 +122,11 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   if (event == WEBKIT_LOAD_FINISHED) static_cast<MainWindow*>(self)->on_page_loaded();
 }
 
+void MainWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
+  const char* title = webkit_web_view_get_title(view);
+  shielded([&] { static_cast<MainWindow*>(self)->on_title_changed(title ? title : ""); });
+}
+
 // A web process that never showed the page means the web view runtime cannot run here.
 void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
   auto* window = static_cast<MainWindow*>(self);
@@ -129,21 +135,21 @@ void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermi
   }
 }
 
-void MainWindow::serve(Exchange& request, WebResponse response) { AppScheme::serve(request, std::move(response)); }
+void MainWindow::serve(Exchange& request, WebResponse response) { AppRequests::serve(request, std::move(response)); }
 
 void MainWindow::read_body(Exchange& request, std::size_t limit, BodySink done) {
-  AppScheme::read_body(request, limit, std::move(done));
+  AppRequests::read_body(request, limit, std::move(done));
 }
 
-void MainWindow::open_uri(const std::string& uri, ReplySink done) { opener_.open_uri(uri, std::move(done)); }
+void MainWindow::open_uri(const std::string& uri, ReplySink done) { desktop_.open_uri(uri, std::move(done)); }
 
-void MainWindow::open_file(const std::string& path, ReplySink done) { opener_.open_file(path, std::move(done)); }
+void MainWindow::open_file(const std::string& path, ReplySink done) { desktop_.open_file(path, std::move(done)); }
 
-void MainWindow::reveal_path(const std::string& path, ReplySink done) { opener_.reveal(path, std::move(done)); }
+void MainWindow::reveal_path(const std::string& path, ReplySink done) { desktop_.reveal(path, std::move(done)); }
 
 bool MainWindow::window_is_active() const { return gtk_window_is_active(window_); }
 
-void MainWindow::notify(const FinishedNotice& notice) { work_status_->notify(notice); }
+void MainWindow::notify(const FinishedNotice& notice) { notice_->notify(notice); }
 
 void MainWindow::present_window() { gtk_window_present(window_); }
 

@@ -9,10 +9,10 @@
 
 #include "commands/backend.h"
 #include "shell/engine_base.h"
-#include "shell/gtk/app_scheme.h"
-#include "shell/gtk/url_opener.h"
+#include "shell/gtk/app_requests.h"
+#include "shell/gtk/desktop.h"
+#include "shell/gtk/notice.h"
 #include "shell/gtk/web_bridge.h"
-#include "shell/gtk/work_status.h"
 
 namespace quarn::shell {
 
@@ -44,15 +44,16 @@ class MainWindow final : public EngineBase {
   static gboolean decide_navigation(WebKitPolicyDecision* decision, MainWindow* self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_destroy(GtkWidget* window, gpointer self);
 
-  UrlOpener opener_;
+  Desktop desktop_;
   WebBridge bridge_{*this};
-  AppScheme scheme_{*this};
+  AppRequests requests_{*this};
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  std::unique_ptr<WorkStatus> work_status_;
+  std::unique_ptr<Notice> notice_;
 };
 
 }  // namespace quarn::shell

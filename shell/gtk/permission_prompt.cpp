@@ -1,5 +1,7 @@
 #include "shell/gtk/permission_prompt.h"
 
+#include <string>
+
 #include "shell/permission_rules.h"
 #include "shell/url_rules.h"
 
@@ -7,20 +9,17 @@ namespace quarn::shell {
 
 namespace {
 
-const char* device_words(WebKitUserMediaPermissionRequest* request) {
-  const bool audio = webkit_user_media_permission_is_for_audio_device(request);
-  const bool video = webkit_user_media_permission_is_for_video_device(request);
-  if (audio && video) return "your camera and microphone";
-  return video ? "your camera" : "your microphone";
+std::string question_for(WebKitUserMediaPermissionRequest* request) {
+  return media_question(webkit_user_media_permission_is_for_video_device(request),
+                        webkit_user_media_permission_is_for_audio_device(request));
 }
 
 void show_dialog(GtkWindow* parent, WebKitPermissionRequest* request) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Allow ZOLT Quarn to use %s?",
-                                             device_words(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)));
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
-                                           "Transform Studio records your reaction on this computer.");
-  gtk_window_set_title(GTK_WINDOW(dialog), "Camera and microphone");
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                             question_for(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)).c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", kMediaQuestionReason);
+  gtk_window_set_title(GTK_WINDOW(dialog), kMediaQuestionTitle);
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   g_signal_connect_data(

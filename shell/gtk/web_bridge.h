@@ -1,6 +1,6 @@
 #pragma once
 // The bridge on WebKitGTK: the engine's page scripts in the program's own pages. Their calls come
-// back as requests to the program's own origin (AppScheme), so no script message handler exists.
+// back as requests to the program's own origin (AppRequests), so no script message handler exists.
 #include <webkit2/webkit2.h>
 
 #include "shell/engine_base.h"

@@ -2,14 +2,20 @@
 
 #include <string>
 
+#include "shell/context_menu_rules.h"
 #include "shell/win32/wide_text.h"
 
 namespace quarn::shell::win32 {
 
 namespace {
 
-bool is_edit_item(const std::string& name) {
-  return name == "cut" || name == "copy" || name == "paste" || name == "selectAll";
+// WebView2 names its items; these are the names of the edit actions.
+MenuItem item_named(const std::string& name) {
+  if (name == "cut") return MenuItem::cut;
+  if (name == "copy") return MenuItem::copy;
+  if (name == "paste") return MenuItem::paste;
+  if (name == "selectAll") return MenuItem::select_all;
+  return MenuItem::other;
 }
 
 }  // namespace
@@ -17,8 +23,9 @@ bool is_edit_item(const std::string& name) {
 void keep_edit_items(ICoreWebView2ContextMenuRequestedEventArgs* args) {
   ComPtr<ICoreWebView2ContextMenuTarget> target;
   BOOL editable = FALSE;
-  if (FAILED(args->get_ContextMenuTarget(&target)) || FAILED(target->get_IsEditable(&editable)) || !editable) {
-    args->put_Handled(TRUE);
+  const bool read = SUCCEEDED(args->get_ContextMenuTarget(&target)) && SUCCEEDED(target->get_IsEditable(&editable));
+  if (!read || !offers_context_menu(editable != FALSE)) {
+    args->put_Handled(TRUE);  // no menu at all
     return;
   }
   ComPtr<ICoreWebView2ContextMenuItemCollection> items;
@@ -28,7 +35,7 @@ void keep_edit_items(ICoreWebView2ContextMenuRequestedEventArgs* args) {
     ComPtr<ICoreWebView2ContextMenuItem> item;
     LPWSTR name = nullptr;
     if (SUCCEEDED(items->GetValueAtIndex(index, &item)) && SUCCEEDED(item->get_Name(&name)) &&
-        !is_edit_item(take_co_string(name))) {
+        !keeps_menu_item(item_named(take_co_string(name)))) {
       items->RemoveValueAtIndex(index);
     }
   }

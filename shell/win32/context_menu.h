@@ -1,6 +1,5 @@
 #pragma once
-// The page's context menu (ContextMenuRequested): in a text field it keeps only the edit items;
-// anywhere else there is none, as a desktop program's window has no browser menu.
+// The page's right-click menu (shell/context_menu_rules.h) on WebView2's ContextMenuRequested.
 #include "shell/win32/webview2_sdk.h"
 
 namespace quarn::shell::win32 {

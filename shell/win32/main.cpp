@@ -6,17 +6,16 @@
 // clang-format on
 
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 
 #include "commands/backend.h"
 #include "shell/app_config.h"
-#include "shell/asset_lookup.h"
+#include "shell/program_run.h"
 #include "shell/run_status.h"
-#include "shell/win32/environment.h"
 #include "shell/win32/event_loop.h"
 #include "shell/win32/main_window.h"
+#include "shell/win32/web_view_setup.h"
 #include "shell/win32/wide_text.h"
 
 namespace {
@@ -42,51 +41,33 @@ std::string hresult_text(HRESULT error) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  // The configuration is compiled in; a build without its page cannot run.
-  if (!find_asset(kEmbeddedFileTable, "/index.html")) {
-    std::fprintf(stderr, "ZOLT Quarn was built without its page (/index.html).\n");
-    return 101;
-  }
+  if (!carries_page(kEmbeddedFileTable)) return kNoPageStatus;
   // Windows groups the taskbar entries, and the Start-menu shortcut, by this id.
   SetCurrentProcessExplicitAppUserModelID(win32::widen(kAppId).c_str());
   // WebView2 and the shell's folder view need a single-threaded apartment on the window's thread.
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-    std::fprintf(stderr, "error while running ZOLT Quarn: COM could not be initialised\n");
+    print_failure("COM could not be initialised");
     return 1;
   }
   if (!win32::start_event_loop()) {
-    std::fprintf(stderr, "error while running ZOLT Quarn: the event loop could not be created\n");
+    print_failure("the event loop could not be created");
     return 1;
   }
 
   int status = 0;
-  {
-    std::unique_ptr<quarn::Backend> backend;
-    std::unique_ptr<win32::MainWindow> window;
-    try {
-      backend = std::make_unique<quarn::Backend>(std::string(kServiceOrigin));
-    } catch (const std::exception& e) {
-      stop_run(std::string("http client: ") + e.what());
-    }
-    if (backend) {
-      try {
-        // The message is the window's own (modal to it), even when creating the view fails
-        // before the window's constructor has returned.
-        window = std::make_unique<win32::MainWindow>(*backend, [](HWND owner, HRESULT error, bool runtime_missing) {
-          if (runtime_missing) tell_runtime_missing(owner);
-          fail_run(runtime_missing ? "the WebView2 runtime was not found (" + hresult_text(error) + ")"
-                                   : "the web view could not be created (" + hresult_text(error) + ")");
-        });
-      } catch (const std::exception& e) {
-        fail_run(std::string("the window could not be built: ") + e.what());
-      }
-    }
-    status = win32::run_event_loop();
-    // The loop can also end without the window closing (a failed start): take the close path
-    // anyway, so that the backend's workers are free to finish at once.
-    if (window) window->close();
-    window.reset();
+  {  // the window and the backend go before the apartment closes
+    ProgramRun run;
+    // The message is the window's own (modal to it), even when creating the view fails before the
+    // window's constructor has returned.
+    run.start([](quarn::Backend& backend) {
+      return std::make_unique<win32::MainWindow>(backend, [](HWND owner, HRESULT error, bool runtime_missing) {
+        if (runtime_missing) tell_runtime_missing(owner);
+        fail_run(runtime_missing ? "the WebView2 runtime was not found (" + hresult_text(error) + ")"
+                                 : "the web view could not be created (" + hresult_text(error) + ")");
+      });
+    });
+    status = run.finish(win32::run_event_loop());
   }
   CoUninitialize();
-  return status != 0 ? status : run_status();
+  return status;
 }

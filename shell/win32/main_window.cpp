@@ -12,12 +12,11 @@
 #include "shell/win32/com_callback.h"
 #include "shell/win32/context_menu.h"
 #include "shell/win32/desktop.h"
-#include "shell/win32/environment.h"
 #include "shell/win32/event_loop.h"
 #include "shell/win32/page_requests.h"
 #include "shell/win32/shortcuts.h"
+#include "shell/win32/web_view_setup.h"
 #include "shell/win32/wide_text.h"
-#include "shell/zoom_levels.h"
 
 namespace quarn::shell::win32 {
 
@@ -249,13 +248,12 @@ void MainWindow::watch_page_requests() {
   }
 }
 
-// The question the Linux window asks too, modal to the window, once WebView2's event is over.
+// The shell's question (shell/permission_rules.h), modal to the window, once WebView2's event is over.
 void MainWindow::ask_for_media(Permission permission, std::function<void(bool)> answer) {
   post_task([this, permission, answer = std::move(answer)] {
-    const std::wstring question = permission == Permission::camera ? L"Allow ZOLT Quarn to use your camera?"
-                                                                   : L"Allow ZOLT Quarn to use your microphone?";
-    const std::wstring text = question + L"\n\nTransform Studio records your reaction on this computer.";
-    answer(MessageBoxW(window_.handle(), text.c_str(), L"Camera and microphone",
+    const bool camera = permission == Permission::camera;
+    const std::wstring text = widen(media_question(camera, !camera) + "\n\n" + kMediaQuestionReason);
+    answer(MessageBoxW(window_.handle(), text.c_str(), widen(kMediaQuestionTitle).c_str(),
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES);
   });
 }
@@ -275,20 +273,21 @@ void MainWindow::watch_keys() {
             const Shortcut shortcut = shortcut_for(key, held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU));
             if (shortcut == Shortcut::none) return S_OK;
             args->put_Handled(TRUE);
-            if (shortcut == Shortcut::close) PostMessageW(window_.handle(), WM_CLOSE, 0, 0);
-            if (shortcut == Shortcut::zoom_in) zoom(1);
-            if (shortcut == Shortcut::zoom_out) zoom(-1);
-            if (shortcut == Shortcut::zoom_reset) zoom(0);
+            if (shortcut == Shortcut::close) {
+              PostMessageW(window_.handle(), WM_CLOSE, 0, 0);
+            } else if (shortcut != Shortcut::stay) {
+              zoom(shortcut);
+            }
             return S_OK;
           })
           .Get(),
       &token);
 }
 
-void MainWindow::zoom(int direction) {
+void MainWindow::zoom(Shortcut shortcut) {
   double factor = 1.0;
-  if (direction != 0 && SUCCEEDED(controller_->get_ZoomFactor(&factor))) factor = next_zoom_level(factor, direction);
-  controller_->put_ZoomFactor(direction == 0 ? 1.0 : factor);
+  if (FAILED(controller_->get_ZoomFactor(&factor))) factor = 1.0;  // unread, it counts as 100 %
+  controller_->put_ZoomFactor(zoom_level_after(shortcut, factor));
 }
 
 std::string MainWindow::page_uri() const {

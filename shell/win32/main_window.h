@@ -9,6 +9,7 @@
 #include "commands/backend.h"
 #include "shell/engine_base.h"
 #include "shell/permission_rules.h"
+#include "shell/shortcut_rules.h"
 #include "shell/win32/notice.h"
 #include "shell/win32/webview2_sdk.h"
 #include "shell/win32/window.h"
@@ -48,7 +49,7 @@ class MainWindow final : public EngineBase {
   void watch_page_requests();
   void ask_for_media(Permission permission, std::function<void(bool)> answer);
   void watch_keys();
-  void zoom(int direction);
+  void zoom(Shortcut shortcut);
   std::string page_uri() const;
 
   std::function<void(HWND, HRESULT, bool)> failed_;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "shell/content_policy.h"
+#include "shell/context_menu_rules.h"
 #include "shell/debugger_environment.h"
 #include "shell/numbered_message.h"
 #include "shell/permission_rules.h"
@@ -23,6 +24,26 @@ TEST(ContentPolicy, DirectivesInOrderWithTheServiceOrigin) {
             "img-src 'self' data: https: blob:; "
             "media-src 'self' blob: mediastream:; "
             "style-src 'self' 'unsafe-inline'");
+}
+
+TEST(ContextMenuRules, OnlyTheEditActionsAndOnlyInAnEditableField) {
+  struct Case {
+    const char* what;
+    bool editable;
+    MenuItem item;
+    bool shown;
+  } cases[] = {
+      {"cut in a field", true, MenuItem::cut, true},
+      {"copy in a field", true, MenuItem::copy, true},
+      {"paste in a field", true, MenuItem::paste, true},
+      {"select all in a field", true, MenuItem::select_all, true},
+      {"anything else in a field", true, MenuItem::other, false},
+      {"copy on the page", false, MenuItem::copy, false},
+      {"anything else on the page", false, MenuItem::other, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(offers_context_menu(c.editable) && keeps_menu_item(c.item), c.shown) << c.what;
+  }
 }
 
 TEST(NumberedMessage, SplitsAtTheFirstSpaceAfterAVisibleNumber) {
@@ -79,6 +100,12 @@ TEST(PermissionRules, OnlyTheOwnPagesCameraAndMicrophoneAreAskedFor) {
     // Any other page (a frame from elsewhere, a page the view was led to) is refused everything.
     EXPECT_EQ(permission_answer(c.permission, false), deny);
   }
+}
+
+TEST(PermissionRules, TheQuestionNamesTheDevicesAskedFor) {
+  EXPECT_EQ(media_question(true, false), "Allow ZOLT Quarn to use your camera?");
+  EXPECT_EQ(media_question(false, true), "Allow ZOLT Quarn to use your microphone?");
+  EXPECT_EQ(media_question(true, true), "Allow ZOLT Quarn to use your camera and microphone?");
 }
 
 TEST(UrlRules, OnlyTheProgramsOwnOriginIsAnAppPage) {

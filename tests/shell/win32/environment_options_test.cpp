@@ -5,7 +5,7 @@
 
 #include "shell/app_config.h"
 #include "shell/win32/com_callback.h"
-#include "shell/win32/environment.h"
+#include "shell/win32/web_view_setup.h"
 #include "shell/win32/wide_text.h"
 
 namespace quarn::shell::win32 {

@@ -9,7 +9,7 @@
 #include "fake_webview2.h"
 #include "shell/win32/app_requests.h"
 #include "shell/win32/com_callback.h"
-#include "shell/win32/environment.h"
+#include "shell/win32/web_view_setup.h"
 
 namespace quarn::shell::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/gtk/work_status.h"
+#include "shell/gtk/notice.h"
 
 #include <string>
 
@@ -14,20 +14,14 @@ constexpr const char* kShowScreenAction = "show-screen";
 
 void prefer_freedesktop_notifications() { g_setenv("GNOTIFICATION_BACKEND", "freedesktop", FALSE); }
 
-WorkStatus::WorkStatus(GtkApplication* app, WebKitWebView* view, EngineBase& engine) : app_(app), engine_(engine) {
-  g_signal_connect(view, "notify::title", G_CALLBACK(on_title), this);
+Notice::Notice(GtkApplication* app, EngineBase& engine) : app_(app), engine_(engine) {
   GSimpleAction* action = g_simple_action_new(kShowScreenAction, G_VARIANT_TYPE_STRING);
   g_signal_connect(action, "activate", G_CALLBACK(on_show_screen), this);
   g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(action));
   g_object_unref(action);
 }
 
-void WorkStatus::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
-  const char* title = webkit_web_view_get_title(view);
-  shielded([&] { static_cast<WorkStatus*>(self)->engine_.on_title_changed(title ? title : ""); });
-}
-
-void WorkStatus::notify(const FinishedNotice& notice) {
+void Notice::notify(const FinishedNotice& notice) {
   GNotification* notification = g_notification_new(notice.title.c_str());
   g_notification_set_body(notification, notice.body.c_str());
   g_notification_set_default_action_and_target(notification, (std::string("app.") + kShowScreenAction).c_str(), "s",
@@ -37,9 +31,9 @@ void WorkStatus::notify(const FinishedNotice& notice) {
   g_object_unref(notification);
 }
 
-void WorkStatus::on_show_screen(GSimpleAction*, GVariant* screen, gpointer self) {
+void Notice::on_show_screen(GSimpleAction*, GVariant* screen, gpointer self) {
   const char* name = g_variant_get_string(screen, nullptr);
-  shielded([&] { static_cast<WorkStatus*>(self)->engine_.on_notice_clicked(name); });
+  shielded([&] { static_cast<Notice*>(self)->engine_.on_notice_clicked(name); });
 }
 
 }  // namespace quarn::shell

@@ -1,4 +1,4 @@
-#include "shell/win32/environment.h"
+#include "shell/win32/web_view_setup.h"
 
 #include <shlobj.h>
 

@@ -8,7 +8,7 @@
 
 namespace quarn::shell {
 
-class UrlOpener {
+class Desktop {
  public:
   // Opens `uri` with its default handler.
   void open_uri(const std::string& uri, ReplySink sink);

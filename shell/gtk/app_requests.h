@@ -9,9 +9,9 @@
 
 namespace quarn::shell {
 
-class AppScheme {
+class AppRequests {
  public:
-  explicit AppScheme(EngineBase& engine) : engine_(engine) {}
+  explicit AppRequests(EngineBase& engine) : engine_(engine) {}
 
   // Registers the scheme on `context` as a secure origin (the camera needs a secure context).
   void register_on(WebKitWebContext* context);

@@ -1,4 +1,4 @@
-#include "shell/gtk/url_opener.h"
+#include "shell/gtk/desktop.h"
 #include "shell/gtk/c_callback.h"
 
 #include <gtk/gtk.h>
@@ -75,11 +75,11 @@ void open_folder_instead(Reveal* reveal) {
 
 }  // namespace
 
-void UrlOpener::open_uri(const std::string& uri, ReplySink sink) {
+void Desktop::open_uri(const std::string& uri, ReplySink sink) {
   launch_default(uri, new Launch{std::move(sink), "The address could not be opened"});
 }
 
-void UrlOpener::open_file(const std::string& path, ReplySink sink) {
+void Desktop::open_file(const std::string& path, ReplySink sink) {
   char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   if (!uri) {
     sink(CommandResult::failure("The file could not be opened."));
@@ -89,7 +89,7 @@ void UrlOpener::open_file(const std::string& path, ReplySink sink) {
   g_free(uri);
 }
 
-void UrlOpener::reveal(const std::string& path, ReplySink sink) {
+void Desktop::reveal(const std::string& path, ReplySink sink) {
   // The desktop's file manager selects the item when it offers ShowItems; otherwise the folder opens.
   auto* reveal = new Reveal{std::move(sink), path};
   g_bus_get(

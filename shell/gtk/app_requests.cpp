@@ -1,4 +1,4 @@
-#include "shell/gtk/app_scheme.h"
+#include "shell/gtk/app_requests.h"
 
 #include <libsoup/soup.h>
 
@@ -92,19 +92,20 @@ struct BodyRead {
 
 }  // namespace
 
-void AppScheme::register_on(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, kAppScheme, &AppScheme::on_request, this, nullptr);
+void AppRequests::register_on(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, kAppScheme, &AppRequests::on_request, this, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), kAppScheme);
 }
 
-void AppScheme::on_request(WebKitURISchemeRequest* request, gpointer self) {
+void AppRequests::on_request(WebKitURISchemeRequest* request, gpointer self) {
   shielded([&] {
-    static_cast<AppScheme*>(self)->engine_.on_request(std::make_unique<SchemeRequest>(request), read_request(request));
+    static_cast<AppRequests*>(self)->engine_.on_request(std::make_unique<SchemeRequest>(request),
+                                                        read_request(request));
   });
 }
 
 // The Content-Type goes into the headers as well, or fetch() sees none.
-void AppScheme::serve(Exchange& request, WebResponse response) {
+void AppRequests::serve(Exchange& request, WebResponse response) {
   auto* owned = new std::string(std::move(response.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
@@ -125,7 +126,7 @@ void AppScheme::serve(Exchange& request, WebResponse response) {
   g_bytes_unref(bytes);
 }
 
-void AppScheme::read_body(Exchange& request, std::size_t limit, BodySink done) {
+void AppRequests::read_body(Exchange& request, std::size_t limit, BodySink done) {
   GInputStream* body = webkit_uri_scheme_request_get_http_body(scheme_request(request));
   if (!body) body = g_memory_input_stream_new();  // an empty chunk
   (new BodyRead{body, limit, std::move(done), {}})->next();

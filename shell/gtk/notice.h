@@ -1,8 +1,6 @@
 #pragma once
-// What the page's work shows outside the page, on GTK: the window title follows the page's title,
-// and a finished-run notice is a desktop notification whose click comes back to the engine.
+// A finished run's notice on GTK: a desktop notification whose click comes back to the engine.
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include "shell/engine_base.h"
 #include "shell/work_notice.h"
@@ -14,16 +12,15 @@ namespace quarn::shell {
 // sends the click back over the program's own connection. Call before the application starts.
 void prefer_freedesktop_notifications();
 
-class WorkStatus {
+class Notice {
  public:
-  WorkStatus(GtkApplication* app, WebKitWebView* view, EngineBase& engine);
-  WorkStatus(const WorkStatus&) = delete;
-  WorkStatus& operator=(const WorkStatus&) = delete;
+  Notice(GtkApplication* app, EngineBase& engine);
+  Notice(const Notice&) = delete;
+  Notice& operator=(const Notice&) = delete;
 
   void notify(const FinishedNotice& notice);
 
  private:
-  static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
   static void on_show_screen(GSimpleAction*, GVariant* screen, gpointer self);
 
   GtkApplication* app_;

@@ -1,0 +1,62 @@
+#include "shell/shortcut_rules.h"
+
+#include <array>
+
+#include "shell/zoom_levels.h"
+
+namespace quarn::shell {
+
+namespace {
+
+constexpr Modifiers kNone{};
+constexpr Modifiers kControl{.control = true};
+constexpr Modifiers kControlShift{.control = true, .shift = true};
+constexpr Modifiers kAlt{.alt = true};
+
+constexpr std::array kBindings{
+    KeyBinding{Key::q, kControl, Shortcut::close},
+    KeyBinding{Key::w, kControl, Shortcut::close},
+    KeyBinding{Key::equal, kControl, Shortcut::zoom_in},
+    KeyBinding{Key::plus, kControl, Shortcut::zoom_in},
+    KeyBinding{Key::keypad_add, kControl, Shortcut::zoom_in},
+    KeyBinding{Key::minus, kControl, Shortcut::zoom_out},
+    KeyBinding{Key::keypad_subtract, kControl, Shortcut::zoom_out},
+    KeyBinding{Key::zero, kControl, Shortcut::zoom_reset},
+    KeyBinding{Key::keypad_zero, kControl, Shortcut::zoom_reset},
+    KeyBinding{Key::f5, kNone, Shortcut::stay},
+    KeyBinding{Key::f5, kControl, Shortcut::stay},
+    KeyBinding{Key::r, kControl, Shortcut::stay},
+    KeyBinding{Key::r, kControlShift, Shortcut::stay},
+    KeyBinding{Key::reload, kNone, Shortcut::stay},
+    KeyBinding{Key::left, kAlt, Shortcut::stay},
+    KeyBinding{Key::right, kAlt, Shortcut::stay},
+    KeyBinding{Key::home, kAlt, Shortcut::stay},
+    KeyBinding{Key::back, kNone, Shortcut::stay},
+    KeyBinding{Key::forward, kNone, Shortcut::stay},
+};
+
+}  // namespace
+
+std::span<const KeyBinding> key_bindings() { return kBindings; }
+
+Shortcut shortcut_for(Key key, Modifiers held) {
+  for (const KeyBinding& binding : kBindings) {
+    if (binding.key == key && binding.held == held) return binding.shortcut;
+  }
+  return Shortcut::none;
+}
+
+double zoom_level_after(Shortcut shortcut, double level) {
+  switch (shortcut) {
+    case Shortcut::zoom_in:
+      return next_zoom_level(level, 1);
+    case Shortcut::zoom_out:
+      return next_zoom_level(level, -1);
+    case Shortcut::zoom_reset:
+      return 1.0;
+    default:
+      return level;
+  }
+}
+
+}  // namespace quarn::shell
