@@ -11,7 +11,9 @@ namespace {
 constexpr Modifiers kNone{};
 constexpr Modifiers kControl{.control = true};
 constexpr Modifiers kControlShift{.control = true, .shift = true};
+constexpr Modifiers kShift{.shift = true};
 constexpr Modifiers kAlt{.alt = true};
+constexpr Modifiers kAltShift{.shift = true, .alt = true};
 
 constexpr std::array kBindings{
     KeyBinding{Key::q, kControl, Shortcut::close},
@@ -23,14 +25,26 @@ constexpr std::array kBindings{
     KeyBinding{Key::keypad_subtract, kControl, Shortcut::zoom_out},
     KeyBinding{Key::zero, kControl, Shortcut::zoom_reset},
     KeyBinding{Key::keypad_zero, kControl, Shortcut::zoom_reset},
+    // A browser engine also zooms with Shift held (Ctrl+Shift+- and Ctrl+Shift+0 on layouts where
+    // Shift leaves the key as it is), so the window takes those too rather than leave them to it.
+    KeyBinding{Key::minus, kControlShift, Shortcut::zoom_out},
+    KeyBinding{Key::keypad_subtract, kControlShift, Shortcut::zoom_out},
+    KeyBinding{Key::zero, kControlShift, Shortcut::zoom_reset},
+    KeyBinding{Key::keypad_zero, kControlShift, Shortcut::zoom_reset},
+    // Shift+F5 and Ctrl+Shift+F5 reload past the cache in a browser engine.
     KeyBinding{Key::f5, kNone, Shortcut::stay},
+    KeyBinding{Key::f5, kShift, Shortcut::stay},
     KeyBinding{Key::f5, kControl, Shortcut::stay},
+    KeyBinding{Key::f5, kControlShift, Shortcut::stay},
     KeyBinding{Key::r, kControl, Shortcut::stay},
     KeyBinding{Key::r, kControlShift, Shortcut::stay},
     KeyBinding{Key::reload, kNone, Shortcut::stay},
     KeyBinding{Key::left, kAlt, Shortcut::stay},
     KeyBinding{Key::right, kAlt, Shortcut::stay},
     KeyBinding{Key::home, kAlt, Shortcut::stay},
+    KeyBinding{Key::left, kAltShift, Shortcut::stay},
+    KeyBinding{Key::right, kAltShift, Shortcut::stay},
+    KeyBinding{Key::home, kAltShift, Shortcut::stay},
     KeyBinding{Key::back, kNone, Shortcut::stay},
     KeyBinding{Key::forward, kNone, Shortcut::stay},
 };

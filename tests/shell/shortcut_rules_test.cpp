@@ -12,6 +12,7 @@ constexpr Modifiers kShift{.shift = true};
 constexpr Modifiers kAlt{.alt = true};
 constexpr Modifiers kCtrlShift{.control = true, .shift = true};
 constexpr Modifiers kCtrlAlt{.control = true, .alt = true};
+constexpr Modifiers kAltShift{.shift = true, .alt = true};
 
 TEST(ShortcutRules, KeyTable) {
   struct Case {
@@ -33,11 +34,17 @@ TEST(ShortcutRules, KeyTable) {
       {"Ctrl+keypad -", Key::keypad_subtract, kCtrl, Shortcut::zoom_out},
       {"Ctrl+0", Key::zero, kCtrl, Shortcut::zoom_reset},
       {"Ctrl+keypad 0", Key::keypad_zero, kCtrl, Shortcut::zoom_reset},
+      {"Ctrl+Shift+-", Key::minus, kCtrlShift, Shortcut::zoom_out},
+      {"Ctrl+Shift+keypad -", Key::keypad_subtract, kCtrlShift, Shortcut::zoom_out},
+      {"Ctrl+Shift+0", Key::zero, kCtrlShift, Shortcut::zoom_reset},
+      {"Ctrl+Shift+keypad 0", Key::keypad_zero, kCtrlShift, Shortcut::zoom_reset},
       {"= alone types", Key::equal, kNone, Shortcut::none},
       {"- alone types", Key::minus, kNone, Shortcut::none},
       {"0 alone types", Key::zero, kNone, Shortcut::none},
       {"F5", Key::f5, kNone, Shortcut::stay},
       {"Ctrl+F5", Key::f5, kCtrl, Shortcut::stay},
+      {"Shift+F5", Key::f5, kShift, Shortcut::stay},
+      {"Ctrl+Shift+F5", Key::f5, kCtrlShift, Shortcut::stay},
       {"Ctrl+R", Key::r, kCtrl, Shortcut::stay},
       {"Ctrl+Shift+R", Key::r, kCtrlShift, Shortcut::stay},
       {"R alone types", Key::r, kNone, Shortcut::none},
@@ -47,6 +54,9 @@ TEST(ShortcutRules, KeyTable) {
       {"Alt+Left", Key::left, kAlt, Shortcut::stay},
       {"Alt+Right", Key::right, kAlt, Shortcut::stay},
       {"Alt+Home", Key::home, kAlt, Shortcut::stay},
+      {"Alt+Shift+Left", Key::left, kAltShift, Shortcut::stay},
+      {"Alt+Shift+Right", Key::right, kAltShift, Shortcut::stay},
+      {"Alt+Shift+Home", Key::home, kAltShift, Shortcut::stay},
       {"Left alone moves the caret", Key::left, kNone, Shortcut::none},
       {"Shift+Left selects", Key::left, kShift, Shortcut::none},
       {"Ctrl+Left moves by word", Key::left, kCtrl, Shortcut::none},
