@@ -438,19 +438,13 @@ export async function startStandin({
   });
   await recordOpenedVideos(programEnv);
   if (ownDownloads || downloads) {
-    // A Downloads folder of the run's own (or the one given), as the user's Downloads known folder
-    // (the prefix's registry, which every program of the prefix shares: the Windows tests run one
-    // at a time).
+    // A Downloads folder of the run's own, or the one given. The prefix's Downloads known folder is
+    // %QUARN_TEST_DOWNLOADS% (scripts/build-windows.sh), which Windows expands from the environment
+    // of the program that asks: the program's own environment points it here, and nothing in the
+    // prefix changes.
     run.downloads = downloads ?? join(work, 'Downloads');
     if (!downloads) mkdirSync(run.downloads);
-    const folders = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders';
-    const downloadsId = '{374DE290-123F-4565-9164-39C4925E467B}';
-    const pointDownloads = (folder) =>
-      run_('wine', ['reg', 'add', folders, '/v', downloadsId, '/t', 'REG_EXPAND_SZ', '/d', folder, '/f'], {
-        env: programEnv,
-      });
-    await pointDownloads(windowsPath(run.downloads));
-    run.restoreDownloads = () => pointDownloads('%USERPROFILE%\\Downloads');
+    programEnv.QUARN_TEST_DOWNLOADS = windowsPath(run.downloads);
   }
   run.opened = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').split('\n').filter(Boolean) : []);
   run.shownFolders = () => explorerWindows(programEnv).map(({ folder }) => folder);
@@ -519,7 +513,6 @@ export async function startStandin({
     // The launcher writes the status just after the program has gone.
     run.status = await run.exited({ timeout: 5000 }).catch(() => null);
     await forgetOpenedVideos(programEnv).catch(() => {});
-    await run.restoreDownloads?.().catch(() => {});
     // The program's virtual desktop goes too, with a folder Wine's explorer keeps open in it.
     await endRunProcesses(programEnv).catch(() => {});
     await context.close().catch(() => {});
