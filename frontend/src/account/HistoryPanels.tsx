@@ -1,5 +1,5 @@
 import type { CreditsSummary, PurchaseRecord } from "../app/session";
-import { ledgerLabel } from "../wording";
+import { ledgerLabel, ledgerTime } from "../wording";
 
 export function PurchasesPanel({ purchases }: { purchases: readonly PurchaseRecord[] }) {
   return (
@@ -38,7 +38,7 @@ export function CreditHistoryPanel({ credits }: { credits?: CreditsSummary }) {
           <div className="history-row" key={`${entry.id}-${index}`}>
             <div>
               <strong>{ledgerLabel(entry.reason)}</strong>
-              <div className="muted">{new Date(entry.createdAt).toLocaleString()}</div>
+              <div className="muted">{ledgerTime(new Date(entry.createdAt))}</div>
             </div>
             <span>
               {entry.delta > 0 ? "+" : ""}

@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { isDesktopShell, savedFileExists } from "../bridge/backend";
+import { clockTime } from "../wording";
 import { SavedFileActions } from "./SavedFileActions";
 import { useSavedFiles, type SavedFile, type SavedFileLog } from "./savedFiles";
 import "./SavedFilesList.css";
@@ -36,10 +37,6 @@ function useStillThere(files: readonly SavedFile[], watching: boolean): Readonly
     };
   }, [files, watching]);
   return present;
-}
-
-function savedTime(date: Date): string {
-  return date.toLocaleTimeString("en-US", { hour: "numeric", minute: "2-digit" });
 }
 
 interface SavedFilesProps {
@@ -119,7 +116,7 @@ function SavedFilesPanel({
                   {file.name}
                 </strong>
                 <span className="muted">
-                  {screenNames[file.screen] ?? file.screen} · {savedTime(file.savedAt)}
+                  {screenNames[file.screen] ?? file.screen} · {clockTime(file.savedAt)}
                   {gone && " · Moved or deleted"}
                 </span>
                 {!gone && <SavedFileActions path={file.path} canOpen={file.video} />}

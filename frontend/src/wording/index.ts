@@ -1,5 +1,6 @@
 export { serviceErrorMessage, thrownMessage, creditsRemainingFrom } from "./errors";
 export { progressPercent, compactCount, wholeNumber } from "./numbers";
+export { ledgerTime, clockTime } from "./dates";
 export { StageWording, stageText, isFinishedStatus, isFailedStatus } from "./stages";
 export { LedgerKindLabels, ledgerLabel } from "./ledger";
 export { timestampedName, safeMp4Name } from "./files";

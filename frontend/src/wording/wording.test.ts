@@ -3,6 +3,7 @@ import {
   LedgerKindLabels,
   StageWording,
   cameraProblem,
+  clockTime,
   compactCount,
   countryText,
   creditsRemainingFrom,
@@ -10,6 +11,7 @@ import {
   isFailedStatus,
   isFinishedStatus,
   ledgerLabel,
+  ledgerTime,
   linkPlatform,
   progressPercent,
   safeMp4Name,
@@ -170,6 +172,22 @@ describe("wholeNumber", () => {
     [-2500.4, "-2,500"],
   ])("%s → %s", (value, expected) => {
     expect(wholeNumber(value)).toBe(expected);
+  });
+});
+
+describe("date texts", () => {
+  // The shared formatters write what the Date methods they stand in for write, invalid dates included
+  // (a formatter alone would throw on those and take the whole list down).
+  it.each<[string, string]>([
+    ["midnight", "2026-01-02T00:00:00Z"],
+    ["a minute past noon", "2026-07-15T12:01:09Z"],
+    ["late evening", "2025-12-31T23:59:59Z"],
+    ["a local time without a zone", "2026-03-08T02:30:00"],
+    ["no date at all", "not a date"],
+  ])("%s", (_case, text) => {
+    const date = new Date(text);
+    expect(ledgerTime(date)).toBe(date.toLocaleString());
+    expect(clockTime(date)).toBe(date.toLocaleTimeString("en-US", { hour: "numeric", minute: "2-digit" }));
   });
 });
 
