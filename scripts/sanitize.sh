@@ -9,7 +9,7 @@ source scripts/sanitizer-env.sh
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -DQUARN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$(nproc)" \
-  --target text_tests service_tests commands_tests quarn_call_tests files_tests devservice_tests devservice_options_tests devservice_search_tests
+  --target text_tests service_tests commands_tests command_list_tests quarn_call_tests files_tests devservice_tests devservice_options_tests devservice_search_tests
 
 for area in text service commands files devservice; do
   ctest --test-dir "build-asan/tests/$area" --output-on-failure -j"$(nproc)" "$@"
