@@ -15,7 +15,8 @@ add_compile_options(-fstack-protector-strong $<$<NOT:$<PLATFORM_ID:Windows>>:-fs
 # _FORTIFY_SOURCE only works on optimised code; a Debug build would only get a warning about it.
 add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 
-# PIE and RELRO are ELF notions: a Windows (PE) build, such as a MinGW cross-build, has no such
+# These follow the toolchain's executable format and libraries, not the platform's window, so they
+# ask the compiler rather than QUARN_PLATFORM. PIE and RELRO are ELF notions: a Windows (PE) build, such as a MinGW cross-build, has no such
 # linker options, and mingw-w64's linker marks its executables for ASLR (high-entropy, dynamic base)
 # and DEP by default. There the stack protector and fortified calls live in libssp, which the
 # compiler driver links only when the link is told about them.

@@ -1,7 +1,7 @@
 #pragma once
 // What the file commands need from the operating system: the user's folders, names claimed and
 // files created without ever following a link or replacing anything, a finished file swapped into
-// place, the process id and the clock. The rest of files/ is portable; files/posix/ implements
+// place, the process id and the clock. The rest of files/ is portable; files/linux/ implements
 // this for Linux and files/win32/ for Windows.
 #include <chrono>
 #include <cstdint>

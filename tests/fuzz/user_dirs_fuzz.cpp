@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/posix/user_dirs.h"
+#include "files/linux/user_dirs.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <system_error>
 #include <vector>
 
-#include "files/posix/user_dirs.h"
+#include "files/linux/user_dirs.h"
 #include "text/utf8_text.h"
 
 namespace quarn {

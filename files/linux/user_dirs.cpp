@@ -2,7 +2,7 @@
 // desktop shows as Downloads is the one saves go to. GLib itself is not asked: it keeps the home
 // and configuration folders it first saw for the whole process, and an earlier answer when the
 // file later names no folder at all.
-#include "files/posix/user_dirs.h"
+#include "files/linux/user_dirs.h"
 
 #include <string>
 
