@@ -4,20 +4,23 @@ namespace quarn::shell {
 
 namespace {
 
-// Left to itself, the web process keeps the memory a long session made it take: it releases caches
-// and returns freed memory eagerly only under memory pressure, which by default it measures against
-// the whole machine's memory. A limit of its own makes it give the memory back once the work pauses
-// (bench/suites/soak: after a session of 400 operations and a minute idle, 530 MiB without these
-// settings, 56 MiB with them, where it started). Of the limits and polls tried (400, 300 and 250 MB;
-// 5, 2 and 1 s), the lowest settled closest to the start; none held the peak during the work.
+// Left to itself, the web process keeps the memory a long session made it take: it releases memory
+// only under pressure, which by default it measures against the whole machine's memory. It counts
+// its footprint as the private dirty pages of its anonymous mappings; at every poll above the
+// conservative threshold it drops caches and trims the C heap, and above the strict one it also
+// collects the script heap and discards compiled code. Only the latter gives back what a session
+// leaves: signed in, the page settles at about 30 MB; after a working session (60-110 MB) the
+// caches alone come down to about 52 MB, a strict release to 37 MB. So the strict threshold sits
+// between the two, and the poll is slow enough that the strict release, run at each poll while a
+// session is busy, leaves the finders' timings with 5,000 rows as they were (bench/suites/finder).
+// No kill threshold: the process is never killed for its size.
 WebKitMemoryPressureSettings* memory_pressure_settings() {
   WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(settings, 250);  // MB
-  // The strict threshold first: the settings refuse a conservative threshold at or above the strict
-  // one, and the default strict threshold is below the conservative one wanted here.
-  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.6);
+  webkit_memory_pressure_settings_set_memory_limit(settings, 100);  // MB
+  // Each threshold is checked against the other's current value as it is set: strict first.
+  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.45);
   webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.4);
-  webkit_memory_pressure_settings_set_poll_interval(settings, 1.0);  // seconds
+  webkit_memory_pressure_settings_set_poll_interval(settings, 5.0);  // seconds
   return settings;
 }
 
