@@ -72,6 +72,37 @@ describe("what the account shows", () => {
     ]);
   });
 
+  it("keeps the rows it drew when a balance change brings the history again with one more entry", () => {
+    const entry = (id: string, delta: number, balanceAfter: number) => ({
+      id,
+      reason: "DOWNLOAD_VIDEO_COMMIT",
+      delta,
+      balanceAfter,
+      createdAt: "2026-01-03T10:00:00Z",
+    });
+    const withHistory = (history: CreditsSummary["history"]) =>
+      session({ credits: { ...(sampleCredits as CreditsSummary), history } });
+    const rows = () => [...panel("Credit history").getAllByText(/→/)].map((change) => change.closest(".history-row")!);
+
+    // The service sends fresh objects each time, newest first; "b" comes twice, as a true repeat.
+    const { rerender } = render(
+      <AccountScreen session={withHistory([entry("b", -5, 95), entry("b", -5, 95), entry("a", 100, 100)])} />,
+    );
+    const before = rows();
+    rerender(
+      <AccountScreen session={withHistory([entry("c", -5, 90), entry("b", -5, 95), entry("b", -5, 95), entry("a", 100, 100)])} />,
+    );
+    const after = rows();
+
+    expect(after.map((row) => row.querySelector(":scope > span")!.textContent)).toEqual([
+      "-5 → 90",
+      "-5 → 95",
+      "-5 → 95",
+      "+100 → 100",
+    ]);
+    after.slice(1).forEach((row, index) => expect(row).toBe(before[index]));
+  });
+
   it("falls back to the user's figures without a credits record", () => {
     render(
       <AccountScreen

@@ -6,4 +6,4 @@ export { LedgerKindLabels, ledgerLabel } from "./ledger";
 export { timestampedName, safeMp4Name } from "./files";
 export { linkPlatform, type LinkPlatform } from "./links";
 export { cameraProblem, NoCameraSentence } from "./camera";
-export { finiteNumber, trimmedText, countryText, sameRowKeys, isObject } from "./values";
+export { finiteNumber, trimmedText, countryText, sameRowKeys, rowKeys, isObject } from "./values";

@@ -26,3 +26,20 @@ export function countryText(value: unknown): string {
 export function sameRowKeys<T>(a: readonly T[], b: readonly T[], keyOf: (row: T) => string): boolean {
   return a.length === b.length && a.every((row, index) => keyOf(row) === keyOf(b[index]));
 }
+
+/**
+ * Each row's key for a list React draws: its own key, with a count after it only for a key seen
+ * before in the list. A row keeps its key through a filter, a new sort or rows added in front, so
+ * React moves or keeps it instead of building it anew.
+ */
+export function rowKeys<T>(rows: readonly T[], keyOf: (row: T) => string): Map<T, string> {
+  const keys = new Map<T, string>();
+  const seen = new Map<string, number>();
+  for (const row of rows) {
+    const key = keyOf(row);
+    const repeats = seen.get(key) ?? 0;
+    seen.set(key, repeats + 1);
+    keys.set(row, repeats === 0 ? key : `${key}#${repeats}`);
+  }
+  return keys;
+}

@@ -14,6 +14,7 @@ import {
   ledgerTime,
   linkPlatform,
   progressPercent,
+  rowKeys,
   safeMp4Name,
   sameRowKeys,
   serviceErrorMessage,
@@ -282,5 +283,27 @@ describe("value helpers", () => {
     expect(sameRowKeys([{ id: "a" }, { id: "b" }], [{ id: "a" }, { id: "b" }], key)).toBe(true);
     expect(sameRowKeys([{ id: "a" }, { id: "b" }], [{ id: "b" }, { id: "a" }], key)).toBe(false);
     expect(sameRowKeys([{ id: "a" }], [{ id: "a" }, { id: "b" }], key)).toBe(false);
+  });
+
+  it("gives each row its own key and counts only the repeats", () => {
+    const cases: [string[], string[]][] = [
+      [
+        ["a", "b", "c"],
+        ["a", "b", "c"],
+      ],
+      [
+        ["a", "b", "a", "a"],
+        ["a", "b", "a#1", "a#2"],
+      ],
+      [
+        ["", "", "x"],
+        ["", "#1", "x"],
+      ],
+    ];
+    for (const [given, keys] of cases) {
+      const list = given.map((id) => ({ id }));
+      const made = rowKeys(list, (row) => row.id);
+      expect(list.map((row) => made.get(row))).toEqual(keys);
+    }
   });
 });

@@ -5,7 +5,7 @@ import { advance } from "../../test/clock";
 import { fakeService } from "../../test/fakeService";
 import { CardActions } from "./CardActions";
 import { WindowedFrom } from "./CardGrid";
-import { cardKeys, ResultCards } from "./ResultCards";
+import { ResultCards } from "./ResultCards";
 import type { CsvTable, SortChoice } from "./ResultTools";
 
 interface Row {
@@ -140,29 +140,5 @@ describe("a long result list", () => {
     fireEvent.click(within(last).getByRole("button", { name: `Copy handle @r${Count - 1}` }));
     await advance(0);
     expect(writeText).toHaveBeenCalledWith(`@r${Count - 1}`);
-  });
-});
-
-describe("cardKeys", () => {
-  it("gives each row its own key and counts only the repeats", () => {
-    const cases: [string[], string[]][] = [
-      [
-        ["a", "b", "c"],
-        ["a", "b", "c"],
-      ],
-      [
-        ["a", "b", "a", "a"],
-        ["a", "b", "a#1", "a#2"],
-      ],
-      [
-        ["", "", "x"],
-        ["", "#1", "x"],
-      ],
-    ];
-    for (const [given, keys] of cases) {
-      const list = given.map((id) => ({ id }));
-      const made = cardKeys(list, (row) => row.id);
-      expect(list.map((row) => made.get(row))).toEqual(keys);
-    }
   });
 });

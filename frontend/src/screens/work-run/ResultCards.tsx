@@ -1,6 +1,7 @@
 import { memo, useMemo, type ReactNode } from "react";
 import { CardGrid } from "./CardGrid";
 import { ResultTools, useResultOrder, type CsvTable, type SortChoice } from "./ResultTools";
+import { rowKeys } from "../../wording";
 import "./ResultCards.css";
 
 interface ResultCardsProps<T> {
@@ -18,29 +19,13 @@ interface ResultCardsProps<T> {
 }
 
 /**
- * Each row's card key: its own key, with a count after it only for a key seen before in the list. A
- * card keeps its key through a filter or a new sort, so React moves it instead of building it anew.
- */
-export function cardKeys<T>(rows: readonly T[], keyOf: (row: T) => string): Map<T, string> {
-  const keys = new Map<T, string>();
-  const seen = new Map<string, number>();
-  for (const row of rows) {
-    const key = keyOf(row);
-    const repeats = seen.get(key) ?? 0;
-    seen.set(key, repeats + 1);
-    keys.set(row, repeats === 0 ? key : `${key}#${repeats}`);
-  }
-  return keys;
-}
-
-/**
  * A result list as cards, with sort, filter and export above them once there is any. Sorting and
  * filtering only change what is shown; a running search keeps merging into `rows`. It draws again only
  * when one of its props changes, so the rest of a screen redraws without it.
  */
 function ResultCardList<T extends object>({ rows, choices, textsOf, exportPrefix, table, keyOf, card }: ResultCardsProps<T>) {
   const order = useResultOrder(rows, choices, textsOf);
-  const keys = useMemo(() => cardKeys(rows, keyOf), [rows, keyOf]);
+  const keys = useMemo(() => rowKeys(rows, keyOf), [rows, keyOf]);
   const keyOfShown = (row: T) => keys.get(row) ?? keyOf(row);
   return (
     <>
