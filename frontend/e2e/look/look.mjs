@@ -84,11 +84,12 @@ async function workStates(page, origin, snap) {
     await injectFault(origin, { method: "POST", path: run.held, delayMs: 3000, times: 1 });
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
     await run.start(screen);
-    await screen.locator(".progress").waitFor();
+    // A downloader shows the run's progress line and, in its queue, one for the link it works on.
+    await screen.locator(".progress").first().waitFor();
     await snap(`${name}-running`);
     await page.clock.resume();
     await run.ended(screen).first().waitFor({ timeout: 90_000 });
-    await screen.locator(".progress").waitFor({ state: "detached", timeout: 90_000 });
+    await page.waitForFunction(() => !document.querySelector(".screen:not([hidden]) .progress"), null, { timeout: 90_000 });
     await snap(`${name}-finished`);
   }
 }
@@ -98,6 +99,9 @@ async function queueStates(page, origin, snap) {
   const screen = await open(page, "TikTok Downloader");
   const field = screen.getByLabel("TikTok link");
   await field.fill("");
+  // The screen's own run above left its link in the queue.
+  const clear = screen.getByRole("button", { name: "Clear finished" });
+  if ((await clear.count()) > 0) await clear.click();
   await injectFault(origin, {
     method: "POST",
     path: "/api/download/speed",
