@@ -12,7 +12,7 @@
 //   await app.quit(); await service.stop();
 // Also: launchProgram() (the program alone under Xvfb, no WebDriver), makeHome() / registerUrlRecorder()
 // (a temporary HOME whose default URL handler records what it is given), treePssKib(pid) (and
-// processTree(pid), processPssKib(pid) for one process), waitFor().
+// processTree(pid), processPssKib(pid) for one process), webProcessPid(programPid), waitFor().
 // Under WebDriver, WebKit itself grants camera requests; pass args: ['--test-mock-capture'] for a
 // fake camera and microphone.
 //
@@ -286,6 +286,23 @@ export function processTree(pid) {
     }
   }
   return [...tree];
+}
+
+/** Whether `pid` is a WebKit web process: the kernel keeps 15 characters of a command's name. */
+export function isWebProcess(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'WebKitWebProces';
+  } catch {
+    return false; // gone meanwhile
+  }
+}
+
+/**
+ * The web process below `programPid`, or undefined while there is none. It runs under the sandbox's
+ * bubblewrap processes, so it is a grandchild rather than a child.
+ */
+export function webProcessPid(programPid) {
+  return processTree(programPid).find(isWebProcess);
 }
 
 /** Proportional set size, in KiB, of `pid` and every process below it. */

@@ -17,8 +17,9 @@ await mkdir(out, { recursive: true });
 const service = await startDevservice();
 const app = await startDesktop({ env: palette === "dark" ? { GTK_THEME: "Adwaita:dark" } : {} });
 try {
-  await windowSteps(app).signIn();
-  await windowSteps(app).openScreen("TikTok Downloader");
+  const steps = windowSteps(app);
+  await steps.signIn();
+  await steps.openScreen("TikTok Downloader");
   // The first row's first status request hangs, so that it is cancelled while it runs.
   await control(service.origin, "POST", "/__test/faults", {
     method: "GET",

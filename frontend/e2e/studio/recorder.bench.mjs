@@ -11,23 +11,14 @@ process.env.QUARN_BUILD_DIR = path.resolve(root, process.env.BUILD_DIR ?? "build
 const { sleep, startDesktop, startFastService } = await import("./support.mjs");
 const { click, openCameraAllowing, openStudio, seeText } = await import("./desktopStudio.mjs");
 const { pick } = await import("../../../bench/quick_mode.mjs");
-const { processTree } = await import("../harness/desktop.mjs");
+const { webProcessPid } = await import("../harness/desktop.mjs");
 
 const Seconds = pick(10, 2);
 const TicksPerSecond = 100; // USER_HZ on Linux
 
-/**
- * The web process below `pid`: its command name is cut to 15 characters by the kernel, and it runs
- * under the sandbox's bubblewrap processes, so it is a grandchild rather than a child.
- */
+/** The web process below `pid`; the bench cannot measure without one. */
 function webProcess(pid) {
-  const found = processTree(pid).find((member) => {
-    try {
-      return readFileSync(`/proc/${member}/comm`, "utf8").trim() === "WebKitWebProces";
-    } catch {
-      return false; // gone meanwhile
-    }
-  });
+  const found = webProcessPid(pid);
   if (!found) throw new Error("no web process found");
   return found;
 }
